@@ -1,0 +1,14 @@
+#pragma once
+// Known per-user folders.
+#include <filesystem>
+
+namespace platform {
+
+// The user's home folder (USERPROFILE on Windows, HOME elsewhere); empty when unknown.
+std::filesystem::path home_folder();
+
+// The per-user local application data folder, used when LOCALAPPDATA is not set.
+// Windows: AppData\Local under the home folder. POSIX: $XDG_DATA_HOME, else ~/.local/share.
+std::filesystem::path local_app_data_fallback();
+
+}  // namespace platform

@@ -1,0 +1,21 @@
+#include <cstdlib>
+
+#include "platform/folders.hpp"
+
+namespace platform {
+
+namespace {
+std::filesystem::path env_path(const char* name) {
+    const char* value = std::getenv(name);
+    return value && *value ? std::filesystem::path(value) : std::filesystem::path();
+}
+}  // namespace
+
+std::filesystem::path home_folder() { return env_path("HOME"); }
+
+std::filesystem::path local_app_data_fallback() {
+    if (auto xdg = env_path("XDG_DATA_HOME"); !xdg.empty()) return xdg;
+    return home_folder() / ".local" / "share";
+}
+
+}  // namespace platform
