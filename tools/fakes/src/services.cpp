@@ -1,0 +1,10 @@
+#include "services.hpp"
+
+namespace fakes {
+
+void mount_services(httplib::Server& server, Scenario& scenario) {
+    (void)server;
+    (void)scenario;
+}
+
+}  // namespace fakes
