@@ -1,0 +1,22 @@
+#pragma once
+// Writes one activity row in the caller's transaction; the caller's commit stores it together with
+// the change it describes.
+#include <optional>
+#include <string>
+
+#include "app/db/records/activity.hpp"
+#include "app/db/unit_of_work.hpp"
+
+namespace kovanta {
+
+inline constexpr size_t kActivityDetailMax = 2000;  // characters
+inline constexpr const char* kSystemUser = "システム";
+
+db::Activity log_activity(db::UnitOfWork& uow, const std::string& tenant_id,
+                          const std::optional<std::string>& company_id, const std::string& type,
+                          const std::string& detail, const std::string& user);
+
+// The first `max_chars` code points of UTF-8 text.
+std::string utf8_prefix(const std::string& text, size_t max_chars);
+
+}  // namespace kovanta

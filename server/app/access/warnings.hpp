@@ -1,0 +1,23 @@
+#pragma once
+// Contact warnings: what the do-not-contact list and the company's own flags forbid.
+#include <string>
+
+#include "app/db/records/company.hpp"
+#include "app/db/unit_of_work.hpp"
+
+namespace kovanta {
+
+struct CompanyWarnings {
+    bool sales_refusal = false;
+    bool unsubscribed = false;
+    bool call_ng = false;
+    bool can_send = true;  // false blocks approving, sending and recording a form as sent
+};
+
+CompanyWarnings company_warnings(db::UnitOfWork& uow, const db::Company& company);
+
+// True when the address, or its domain, is on the tenant's do-not-contact list.
+bool is_suppressed_address(db::UnitOfWork& uow, const std::string& tenant_id,
+                           const std::string& address);
+
+}  // namespace kovanta

@@ -1,0 +1,72 @@
+#include "app/application.hpp"
+
+#include <spdlog/spdlog.h>
+
+#include "app/access/account.hpp"
+#include "app/db/schema.hpp"
+#include "app/db/unit_of_work.hpp"
+#include "app/demo.hpp"
+#include "app/http/cors.hpp"
+#include "app/http/router.hpp"
+#include "app/routers/core.hpp"
+#include "app/routers/meta.hpp"
+#include "platform/environment.hpp"
+
+namespace kovanta {
+
+namespace {
+
+bool seed_demo_requested() {
+    auto value = platform::get_env("SEED_DEMO").value_or("");
+    for (char& c : value) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return value == "true";
+}
+
+}  // namespace
+
+Application::Application(Settings settings)
+    : settings_(std::move(settings)), secrets_(settings_), pool_(database_path(settings_)) {
+    http_.new_task_queue = [] { return new httplib::ThreadPool(kRequestThreads); };
+    http_.set_tcp_nodelay(true);
+    http_.set_keep_alive_max_count(1000);
+    mount_routes();
+}
+
+Application::~Application() { worker_.stop(); }
+
+void Application::mount_routes() {
+    install_cors(http_, settings_.cors_origins);
+    install_fallback_answers(http_);
+    Router router(http_, pool_, settings_.local_token);
+    mount_core(router, settings_);
+    mount_meta(router, settings_);
+}
+
+void Application::startup() {
+    {
+        auto connection = pool_.acquire();
+        db::create_schema(*connection);
+        db::ensure_columns(*connection);
+    }
+    {
+        db::UnitOfWork uow(pool_, db::UnitOfWork::Mode::kWrite);
+        if (seed_demo_requested()) seed_demo(uow);
+        ensure_account(uow);
+        uow.commit();
+    }
+    if (settings_.mail_dry_run) {
+        spdlog::warn("MAIL_DRY_RUN が有効です（メールは実際には送信されません）");
+    }
+    if (settings_.worker_enabled) worker_.start();
+}
+
+bool Application::bind(int port) { return http_.bind_to_port("127.0.0.1", port); }
+
+void Application::serve() {
+    http_.listen_after_bind();
+    worker_.stop();
+}
+
+void Application::stop() { http_.stop(); }
+
+}  // namespace kovanta

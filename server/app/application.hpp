@@ -1,0 +1,49 @@
+#pragma once
+// The HTTP application: settings, database pool, secret protection, worker and routes, assembled
+// once. Start-up order: schema, account, worker; then bind and serve on 127.0.0.1 only.
+#include <httplib.h>
+
+#include <memory>
+
+#include "app/db/connection_pool.hpp"
+#include "app/secrets.hpp"
+#include "app/services/worker.hpp"
+#include "app/settings.hpp"
+
+namespace kovanta {
+
+class Application {
+public:
+    // Request threads: a browser opens six connections at once; the rest is headroom.
+    static constexpr size_t kRequestThreads = 12;
+
+    explicit Application(Settings settings);
+    ~Application();
+
+    // Creates and widens the schema, loads demonstration data when asked, makes sure the account
+    // exists, warns about dry-run mode and starts the worker. Throws when any step fails.
+    void startup();
+
+    // Binds 127.0.0.1:port. False when the port cannot be bound.
+    bool bind(int port);
+
+    // Serves until stop() is called, then tells the worker to stop.
+    void serve();
+
+    // Ends serve(); safe from any thread.
+    void stop();
+
+    const Settings& settings() const { return settings_; }
+    db::ConnectionPool& pool() { return pool_; }
+
+private:
+    void mount_routes();
+
+    Settings settings_;
+    SecretBox secrets_;
+    db::ConnectionPool pool_;
+    Worker worker_;
+    httplib::Server http_;
+};
+
+}  // namespace kovanta

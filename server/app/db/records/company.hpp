@@ -1,0 +1,47 @@
+#pragma once
+// A prospect company and its stored columns.
+#include <SQLiteCpp/Database.h>
+
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kovanta::db {
+
+struct Company {
+    std::string id;
+    std::string tenant_id;
+    std::string lead_key;
+    std::string name;
+    std::string industry;
+    std::string address;
+    std::string url;
+    std::string source = "手入力";
+    std::string source_detail;
+    std::string trigger;
+    std::string status = "未着手";
+    std::string owner;
+    std::vector<std::string> phones;
+    std::vector<std::string> faxes;
+    std::vector<std::string> emails;
+    std::vector<std::string> forms;
+    std::string sales_refusal;
+    bool unsubscribed = false;
+    bool call_ng = false;
+    nlohmann::json analysis;   // null when not analysed
+    nlohmann::json call_memo;  // null when not written
+    std::string site_title;
+    std::string site_excerpt;
+    std::string next_call_at;
+    std::string last_contact_at;
+    double api_cost_jpy = 0.0;
+    std::vector<std::string> tags;
+    std::string created_at;
+};
+
+std::optional<Company> find_company(SQLite::Database& db, const std::string& tenant_id,
+                                    const std::string& id);
+void insert_company(SQLite::Database& db, const Company& company);
+
+}  // namespace kovanta::db

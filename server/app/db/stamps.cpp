@@ -1,0 +1,51 @@
+#include "app/db/stamps.hpp"
+
+#include <openssl/rand.h>
+
+#include <array>
+#include <ctime>
+#include <stdexcept>
+
+namespace kovanta {
+
+namespace {
+
+std::string format_local(Clock::time_point t, const char* format) {
+    const std::time_t seconds = Clock::to_time_t(t);
+    std::tm local{};
+    localtime_r(&seconds, &local);
+    char text[32];
+    const size_t n = std::strftime(text, sizeof text, format, &local);
+    return std::string(text, n);
+}
+
+std::string uuid4_hex() {
+    std::array<unsigned char, 16> bytes{};
+    if (RAND_bytes(bytes.data(), static_cast<int>(bytes.size())) != 1) {
+        throw std::runtime_error("乱数を生成できません");
+    }
+    bytes[6] = static_cast<unsigned char>((bytes[6] & 0x0f) | 0x40);  // version 4
+    bytes[8] = static_cast<unsigned char>((bytes[8] & 0x3f) | 0x80);  // RFC 4122 variant
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string hex;
+    hex.reserve(32);
+    for (unsigned char b : bytes) {
+        hex.push_back(kHex[b >> 4]);
+        hex.push_back(kHex[b & 0x0f]);
+    }
+    return hex;
+}
+
+}  // namespace
+
+std::string format_stamp(Clock::time_point t) { return format_local(t, "%Y-%m-%dT%H:%M"); }
+
+std::string now_str() { return format_stamp(Clock::now()); }
+
+std::string today_str() { return format_local(Clock::now(), "%Y-%m-%d"); }
+
+std::string new_id() { return uuid4_hex().substr(0, 16); }
+
+std::string new_uuid_hex() { return uuid4_hex(); }
+
+}  // namespace kovanta

@@ -1,0 +1,72 @@
+#include "app/entry/data_folder.hpp"
+
+#include <fstream>
+#include <sstream>
+
+#include "app/random.hpp"
+#include "platform/environment.hpp"
+#include "platform/folders.hpp"
+
+namespace kovanta {
+
+namespace {
+
+std::string trimmed(const std::string& text) {
+    const char* blanks = " \t\r\n\f\v";
+    const size_t first = text.find_first_not_of(blanks);
+    if (first == std::string::npos) return "";
+    return text.substr(first, text.find_last_not_of(blanks) - first + 1);
+}
+
+void set_if_absent(const std::string& name, const std::string& value) {
+    if (!platform::get_env(name)) platform::set_env(name, value);
+}
+
+std::string shell_and_dev_origins() {
+    return "kovanta://localhost,http://kovanta.localhost,https://kovanta.localhost,"
+           "http://localhost:5173";
+}
+
+}  // namespace
+
+std::filesystem::path default_data_dir() {
+    const auto local = platform::get_env("LOCALAPPDATA");
+    const std::filesystem::path base =
+        local && !local->empty() ? std::filesystem::path(*local) : platform::local_app_data_fallback();
+    return base / "Kovanta";
+}
+
+std::string ensure_secret_file(const std::filesystem::path& data_dir) {
+    const auto file = data_dir / "secret.key";
+    if (!std::filesystem::exists(file)) {
+        // Written under a temporary name and renamed, so a crash never leaves a partial secret.
+        const auto partial = data_dir / "secret.key.tmp";
+        {
+            std::ofstream out(partial, std::ios::binary | std::ios::trunc);
+            out << urlsafe_b64_token(48);
+            if (!out.flush()) throw std::runtime_error("secret.key を書き込めません: " + file.string());
+        }
+        std::filesystem::rename(partial, file);
+    }
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream content;
+    content << in.rdbuf();
+    return trimmed(content.str());
+}
+
+std::string sqlite_url(const std::filesystem::path& database_file) {
+    return "sqlite:///" + std::filesystem::absolute(database_file).generic_string();
+}
+
+void fill_environment(const std::filesystem::path& data_dir, int port, const std::string& secret) {
+    const auto token = platform::get_env("KOVANTA_LOCAL_TOKEN");
+    if (!token || token->empty()) platform::set_env("KOVANTA_LOCAL_TOKEN", urlsafe_b64_token(32));
+    set_if_absent("DATABASE_URL", sqlite_url(data_dir / "kovanta.db"));
+    set_if_absent("SECRET_KEY", secret);
+    set_if_absent("KOVANTA_LOCAL_URL", "http://127.0.0.1:" + std::to_string(port));
+    set_if_absent("MAIL_DRY_RUN", "false");
+    set_if_absent("SEED_DEMO", "false");
+    set_if_absent("CORS_ORIGINS", shell_and_dev_origins());
+}
+
+}  // namespace kovanta

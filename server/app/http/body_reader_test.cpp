@@ -1,0 +1,63 @@
+#include "app/http/body_reader.hpp"
+
+#include <gtest/gtest.h>
+
+namespace kovanta {
+namespace {
+
+std::vector<std::string> problem_types(BodyReader& body) {
+    try {
+        body.finish();
+    } catch (const ValidationError& e) {
+        std::vector<std::string> types;
+        for (const auto& p : e.problems()) types.push_back(p.loc.back().get<std::string>() + ":" + p.type);
+        return types;
+    }
+    return {};
+}
+
+TEST(BodyReader, CollectsEveryProblemBeforeAnswering) {
+    BodyReader body(R"({"name": 5, "perDay": 5000, "kind": "x", "on": "yes", "tags": ["a", 1]})");
+    body.text("name");
+    body.text("missing");
+    body.integer("perDay", 40, IntRange{0, 1000});
+    body.choice("kind", {"daily", "weekly"});
+    body.boolean("on", false);
+    body.text_list("tags");
+    EXPECT_EQ(problem_types(body),
+              (std::vector<std::string>{"name:string_type", "missing:missing",
+                                        "perDay:less_than_equal", "kind:literal_error",
+                                        "on:bool_type", "tags:list_type"}));
+}
+
+TEST(BodyReader, ValuesAndDefaults) {
+    BodyReader body(R"({"name": "株式会社", "count": 3.0, "on": true})");
+    EXPECT_EQ(body.text("name", std::nullopt, 4), "株式会社");
+    EXPECT_EQ(body.integer("count"), 3);
+    EXPECT_TRUE(body.boolean("on"));
+    EXPECT_EQ(body.integer("absent", 7), 7);
+    EXPECT_EQ(body.choice("mode", {"a", "b"}, "b"), "b");
+    EXPECT_NO_THROW(body.finish());
+}
+
+TEST(BodyReader, NotAnObject) {
+    const struct {
+        const char* text;
+        const char* type;
+    } cases[] = {{"{", "json_invalid"}, {"[1]", "model_attributes_type"}, {"", "json_invalid"}};
+    for (const auto& c : cases) {
+        BodyReader body(c.text);
+        body.text("name");  // no second problem for the fields of an unreadable body
+        EXPECT_EQ(problem_types(body), std::vector<std::string>{std::string("body:") + c.type})
+            << c.text;
+    }
+}
+
+TEST(BodyReader, LengthCountsCharacters) {
+    BodyReader body(R"({"name": "あいうえお"})");
+    body.text("name", std::nullopt, 4);
+    EXPECT_EQ(problem_types(body), std::vector<std::string>{"name:string_too_long"});
+}
+
+}  // namespace
+}  // namespace kovanta

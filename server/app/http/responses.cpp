@@ -1,0 +1,71 @@
+#include "app/http/responses.hpp"
+
+#include <memory>
+
+namespace kovanta {
+
+namespace {
+
+template <typename Json>
+void write_raw_json(JsonWriter& w, const Json& value) {
+    const std::string text = value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    const auto type = value.is_object()   ? rapidjson::kObjectType
+                      : value.is_array()  ? rapidjson::kArrayType
+                      : value.is_string() ? rapidjson::kStringType
+                                          : rapidjson::kNumberType;
+    w.RawValue(text.data(), text.size(), type);
+}
+
+}  // namespace
+
+void send_body(httplib::Response& res, std::string body, const std::string& content_type,
+               int status) {
+    res.status = status;
+    auto shared = std::make_shared<std::string>(std::move(body));
+    if (shared->empty()) {
+        res.set_content("", content_type);
+        return;
+    }
+    res.set_content_provider(shared->size(), content_type,
+                             [shared](size_t offset, size_t length, httplib::DataSink& sink) {
+                                 return sink.write(shared->data() + offset, length);
+                             });
+}
+
+void send_json(httplib::Response& res, std::string body, int status) {
+    send_body(res, std::move(body), kJsonType, status);
+}
+
+void send_json(httplib::Response& res, const rapidjson::StringBuffer& buffer, int status) {
+    send_json(res, std::string(buffer.GetString(), buffer.GetSize()), status);
+}
+
+void send_error(httplib::Response& res, int status, std::string_view detail) {
+    rapidjson::StringBuffer buffer;
+    JsonWriter w(buffer);
+    w.StartObject();
+    w.Key("detail");
+    write_string(w, detail);
+    w.EndObject();
+    send_json(res, buffer, status);
+}
+
+void send_validation_error(httplib::Response& res, const ValidationError& error) {
+    nlohmann::json problems = nlohmann::json::array();
+    for (const auto& p : error.problems()) {
+        problems.push_back({{"loc", p.loc}, {"msg", p.msg}, {"type", p.type}});
+    }
+    send_json(res, nlohmann::json{{"detail", problems}}.dump(-1, ' ', false,
+                                                             nlohmann::json::error_handler_t::replace),
+              422);
+}
+
+void write_raw(JsonWriter& w, const nlohmann::ordered_json& value) { write_raw_json(w, value); }
+
+void write_raw(JsonWriter& w, const nlohmann::json& value) { write_raw_json(w, value); }
+
+void write_string(JsonWriter& w, std::string_view text) {
+    w.String(text.data(), static_cast<rapidjson::SizeType>(text.size()));
+}
+
+}  // namespace kovanta

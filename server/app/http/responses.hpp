@@ -1,0 +1,35 @@
+#pragma once
+// Writing answers. Bodies are handed to the server by a content provider of known length: no second
+// copy of a large body, and no compression on loopback (the packaged cpp-httplib would otherwise
+// compress whenever the client asks).
+#include <httplib.h>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
+
+#include <nlohmann/json.hpp>
+#include <string>
+#include <string_view>
+
+#include "app/http/api_error.hpp"
+
+namespace kovanta {
+
+using JsonWriter = rapidjson::Writer<rapidjson::StringBuffer>;
+
+inline constexpr const char* kJsonType = "application/json";
+inline constexpr const char* kServerErrorDetail =
+    "サーバーで予期しないエラーが発生しました。時間をおいてもう一度お試しください";
+
+void send_body(httplib::Response& res, std::string body, const std::string& content_type,
+               int status = 200);
+void send_json(httplib::Response& res, std::string body, int status = 200);
+void send_json(httplib::Response& res, const rapidjson::StringBuffer& buffer, int status = 200);
+void send_error(httplib::Response& res, int status, std::string_view detail);
+void send_validation_error(httplib::Response& res, const ValidationError& error);
+
+// Writes a value held by nlohmann (rules, stored JSON) into a streaming writer as raw JSON.
+void write_raw(JsonWriter& w, const nlohmann::ordered_json& value);
+void write_raw(JsonWriter& w, const nlohmann::json& value);
+void write_string(JsonWriter& w, std::string_view text);
+
+}  // namespace kovanta
