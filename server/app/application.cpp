@@ -22,12 +22,24 @@ bool seed_demo_requested() {
     return value == "true";
 }
 
+// cpp-httplib's default lets a second process bind the same port (SO_REUSEPORT) and take over
+// part of the traffic; a second server must fail to start instead.
+void exclusive_port(socket_t sock) {
+    int yes = 1;
+#ifdef _WIN32
+    setsockopt(sock, SOL_SOCKET, SO_EXCLUSIVEADDRUSE, reinterpret_cast<const char*>(&yes), sizeof yes);
+#else
+    setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+#endif
+}
+
 }  // namespace
 
 Application::Application(Settings settings)
     : settings_(std::move(settings)), secrets_(settings_), pool_(database_path(settings_)) {
     http_.new_task_queue = [] { return new httplib::ThreadPool(kRequestThreads); };
     http_.set_tcp_nodelay(true);
+    http_.set_socket_options(exclusive_port);
     http_.set_keep_alive_max_count(1000);
     mount_routes();
 }

@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "app/random.hpp"
+#include "app/settings.hpp"
 #include "platform/environment.hpp"
 #include "platform/folders.hpp"
 
@@ -22,9 +23,11 @@ void set_if_absent(const std::string& name, const std::string& value) {
     if (!platform::get_env(name)) platform::set_env(name, value);
 }
 
+// The shell window's origins, then the interface's development server.
 std::string shell_and_dev_origins() {
-    return "kovanta://localhost,http://kovanta.localhost,https://kovanta.localhost,"
-           "http://localhost:5173";
+    std::string origins;
+    for (const auto origin : kShellWindowOrigins) origins.append(origin).append(",");
+    return origins.append(kDevOrigins[0]);
 }
 
 }  // namespace

@@ -1,0 +1,132 @@
+// The access rule, CORS and the error answers, against the real server.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "support/server_process.hpp"
+
+namespace itest {
+namespace {
+
+class AccessTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        folder_ = new TempFolder();
+        server_ = new ServerProcess({folder_->path(), {}, {}, true});
+    }
+    static void TearDownTestSuite() {
+        delete server_;
+        delete folder_;
+    }
+    static TempFolder* folder_;
+    static ServerProcess* server_;
+};
+TempFolder* AccessTest::folder_ = nullptr;
+ServerProcess* AccessTest::server_ = nullptr;
+
+TEST_F(AccessTest, TokenForms) {
+    const std::string token = kTestToken;
+    const struct {
+        std::string header;
+        int status;
+    } cases[] = {
+        {"Bearer " + token, 200},
+        {token, 200},
+        {"Bearer " + token + "   ", 200},
+        {"bearer " + token, 401},
+        {"Bearer ", 401},
+        {"Bearer wrong-token", 401},
+        {"Bearer " + token.substr(0, token.size() - 1) + "\xC3\xA9", 401},
+        {"Bearer \xE3\x83\x88\xE3\x83\xBC\xE3\x82\xAF\xE3\x83\xB3", 401},
+    };
+    auto client = server_->client(false);
+    for (const auto& c : cases) {
+        auto res = client->Get("/api/bootstrap", {{"Authorization", c.header}});
+        ASSERT_TRUE(res) << c.header;
+        EXPECT_EQ(res->status, c.status) << c.header;
+        if (c.status == 401) {
+            EXPECT_EQ(nlohmann::json::parse(res->body)["detail"], "アプリから操作してください");
+        }
+    }
+    auto missing = client->Get("/api/bootstrap");
+    ASSERT_TRUE(missing);
+    EXPECT_EQ(missing->status, 401);
+}
+
+TEST_F(AccessTest, MetaAndHealthNeedNoToken) {
+    auto client = server_->client(false);
+    auto meta = client->Get("/api/meta");
+    ASSERT_TRUE(meta);
+    EXPECT_EQ(meta->status, 200);
+    EXPECT_EQ(nlohmann::json::parse(meta->body),
+              (nlohmann::json{{"app", "Kovanta"}, {"version", "1.0.0"}, {"unsubscribeMode", "reply"}}));
+    auto health = client->Get("/api/health");
+    ASSERT_TRUE(health);
+    const auto body = nlohmann::json::parse(health->body);
+    EXPECT_EQ(body["ok"], true);
+    EXPECT_EQ(body["date"].get<std::string>().size(), 10u);
+}
+
+TEST_F(AccessTest, BootstrapOfAFreshAccount) {
+    auto res = server_->client()->Get("/api/bootstrap");
+    ASSERT_TRUE(res);
+    ASSERT_EQ(res->status, 200);
+    const auto snapshot = nlohmann::ordered_json::parse(res->body);
+    std::vector<std::string> keys;
+    for (const auto& item : snapshot.items()) keys.push_back(item.key());
+    EXPECT_EQ(keys, (std::vector<std::string>{"me", "tenant", "setupDone", "unsubscribeMode",
+                                              "users", "rules", "budget"}));
+    EXPECT_EQ(snapshot["me"]["name"], "担当者");
+    EXPECT_EQ(snapshot["me"]["role"], "管理者");
+    EXPECT_EQ(snapshot["users"].size(), 1u);
+    EXPECT_EQ(snapshot["rules"]["perDay"], 40);
+    EXPECT_EQ(snapshot["rules"]["autoFooter"], true);
+    EXPECT_EQ(snapshot["budget"]["monthlyJpy"], 1000);
+    EXPECT_EQ(snapshot["setupDone"], false);
+}
+
+TEST_F(AccessTest, CorsAllowsOnlyListedOrigins) {
+    auto client = server_->client(false);
+    const httplib::Headers preflight = {{"Origin", "http://localhost:5173"},
+                                        {"Access-Control-Request-Method", "POST"},
+                                        {"Access-Control-Request-Headers", "authorization,content-type"}};
+    auto allowed = client->Options("/api/bootstrap", preflight);
+    ASSERT_TRUE(allowed);
+    EXPECT_EQ(allowed->status, 200);
+    EXPECT_EQ(allowed->get_header_value("Access-Control-Allow-Origin"), "http://localhost:5173");
+    EXPECT_EQ(allowed->get_header_value("Access-Control-Allow-Headers"), "authorization,content-type");
+    EXPECT_FALSE(allowed->has_header("Access-Control-Allow-Credentials"));
+
+    for (const char* origin : {"kovanta://localhost", "https://kovanta.localhost"}) {
+        auto simple = client->Get("/api/meta", {{"Origin", origin}});
+        ASSERT_TRUE(simple);
+        EXPECT_EQ(simple->get_header_value("Access-Control-Allow-Origin"), origin);
+        EXPECT_EQ(simple->get_header_value("Access-Control-Expose-Headers"), "X-Filename");
+    }
+
+    auto other = client->Options("/api/bootstrap", {{"Origin", "http://evil.example"},
+                                                    {"Access-Control-Request-Method", "GET"}});
+    ASSERT_TRUE(other);
+    EXPECT_FALSE(other->has_header("Access-Control-Allow-Origin"));
+    auto other_simple = client->Get("/api/meta", {{"Origin", "http://evil.example"}});
+    ASSERT_TRUE(other_simple);
+    EXPECT_FALSE(other_simple->has_header("Access-Control-Allow-Origin"));
+}
+
+TEST_F(AccessTest, UnknownPathAndNoCompression) {
+    auto client = server_->client();
+    auto unknown = client->Get("/api/no-such-thing");
+    ASSERT_TRUE(unknown);
+    EXPECT_EQ(unknown->status, 404);
+    EXPECT_TRUE(nlohmann::json::parse(unknown->body)["detail"].is_string());
+
+    client->set_decompress(false);
+    auto res = client->Get("/api/bootstrap", {{"Accept-Encoding", "gzip, deflate, br"}});
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 200);
+    EXPECT_FALSE(res->has_header("Content-Encoding"));
+    EXPECT_TRUE(nlohmann::json::accept(res->body));
+}
+
+}  // namespace
+}  // namespace itest

@@ -1,0 +1,140 @@
+// The server process: command line, data folder, secret, token, log, port and parent watch.
+#include <gtest/gtest.h>
+
+#include <SQLiteCpp/Database.h>
+
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <thread>
+
+#include "support/server_process.hpp"
+
+namespace itest {
+namespace {
+
+std::string read_file(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream content;
+    content << in.rdbuf();
+    return content.str();
+}
+
+TEST(Lifecycle, DataFolderAfterStartAndSecretKeptAcrossRestarts) {
+    TempFolder folder;
+    const auto data = folder.path() / "nested" / "data";  // parents are created
+    std::string secret;
+    {
+        ServerProcess server({data, {}, {}, true});
+        EXPECT_TRUE(std::filesystem::exists(data / "kovanta.db"));
+        secret = read_file(data / "secret.key");
+        EXPECT_EQ(secret.size(), 64u);
+        EXPECT_TRUE(std::regex_match(secret, std::regex("[A-Za-z0-9_-]{64}")));
+        server.process().kill_now(SIGTERM);
+        EXPECT_EQ(server.process().wait_exit(std::chrono::seconds(5)), 0);
+    }
+    {
+        ServerProcess again({data, {}, {}, true});
+        EXPECT_EQ(read_file(data / "secret.key"), secret);
+    }
+    SQLite::Database db((data / "kovanta.db").string(), SQLite::OPEN_READONLY);
+    EXPECT_EQ(db.execAndGet("PRAGMA journal_mode").getString(), "wal");
+    EXPECT_EQ(db.execAndGet("PRAGMA integrity_check").getString(), "ok");
+
+    const auto log = read_file(data / "server.log");
+    std::istringstream lines(log);
+    std::string line;
+    int count = 0;
+    const std::regex format(
+        R"(\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2},\d{3} \[(INFO|WARNING|ERROR)\] [^:]+: .*)");
+    while (std::getline(lines, line)) {
+        EXPECT_TRUE(std::regex_match(line, format)) << line;
+        ++count;
+    }
+    EXPECT_GE(count, 2);  // both runs appended
+}
+
+TEST(Lifecycle, EnvironmentDefaultsAndOverrides) {
+    TempFolder folder;
+    // An empty token is replaced by a generated one: the server starts, and nobody knows it.
+    ServerProcess server({folder.path(), {}, {{"KOVANTA_LOCAL_TOKEN", ""}, {"MAIL_DRY_RUN", "true"}}, true});
+    auto res = server.client(false)->Get("/api/bootstrap", {{"Authorization", "Bearer "}});
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 401);
+    const auto log = read_file(folder.path() / "server.log");
+    EXPECT_NE(log.find("[WARNING] kovanta: MAIL_DRY_RUN が有効です（メールは実際には送信されません）"),
+              std::string::npos);
+}
+
+TEST(Lifecycle, MissingSecretFailsBeforeThePortOpens) {
+    TempFolder folder;
+    ServerProcess server({folder.path(), {}, {{"SECRET_KEY", ""}}, false});
+    const auto status = server.process().wait_exit(std::chrono::seconds(10));
+    ASSERT_TRUE(status);
+    EXPECT_NE(*status, 0);
+    EXPECT_NE(server.process().output().find("SECRET_KEY"), std::string::npos);
+    EXPECT_FALSE(server.wait_ready(std::chrono::milliseconds(100)));
+    EXPECT_TRUE(std::filesystem::exists(folder.path() / "secret.key"));  // the file is still made
+}
+
+TEST(Lifecycle, PortInUseEndsWithAReason) {
+    TempFolder folder;
+    ServerProcess first({folder.path() / "a", {}, {}, true});
+    ChildProcess second({{kServerBinary, "--port", std::to_string(first.port()), "--data-dir",
+                          (folder.path() / "b").string()},
+                         {{"KOVANTA_LOCAL_TOKEN", "x"}, {"WORKER_ENABLED", "false"}}});
+    const auto status = second.wait_exit(std::chrono::seconds(10));
+    ASSERT_TRUE(status);
+    EXPECT_EQ(*status, 1);
+    EXPECT_NE(read_file(folder.path() / "b" / "server.log")
+                  .find("[ERROR] kovanta: ポート " + std::to_string(first.port())),
+              std::string::npos);
+}
+
+TEST(Lifecycle, CommandLine) {
+    TempFolder folder;
+    const auto dir = folder.path().string();
+    const struct {
+        std::vector<std::string> args;
+        bool ok;
+        const char* shows;
+    } cases[] = {
+        {{"--help"}, true, "Kovanta アプリ内サーバー"},
+        {{"--help"}, true, "このプロセス（アプリ）が終了したらサーバーも終了する"},
+        {{"--help"}, true, "残すバックアップの数"},
+        {{"--no-such-option"}, false, "--parent-pid"},
+        {{"--port", "eighty"}, false, "--data-dir"},
+        {{"--backup", "--keep", "-1", "--data-dir", dir}, false, "--keep"},
+    };
+    for (const auto& c : cases) {
+        ChildOptions options{{kServerBinary}, {}};
+        options.args.insert(options.args.end(), c.args.begin(), c.args.end());
+        const auto result = run_to_end(options);
+        EXPECT_EQ(result.status == 0, c.ok) << c.args.front() << "\n" << result.output;
+        EXPECT_NE(result.output.find(c.shows), std::string::npos) << result.output;
+    }
+}
+
+TEST(Lifecycle, ParentWatch) {
+    TempFolder folder;
+    // A parent that has already ended: the first test is immediate.
+    ChildProcess ended({{"/bin/true"}, {}});
+    ended.wait_exit(std::chrono::seconds(5));
+    ServerProcess orphan({folder.path() / "a", {"--parent-pid", std::to_string(ended.pid())}, {}, false});
+    EXPECT_EQ(orphan.process().wait_exit(std::chrono::seconds(5)), 0);
+
+    // A live parent: the server runs, then ends within about two seconds after it.
+    ChildProcess parent({{"/bin/sleep", "60"}, {}});
+    ServerProcess child({folder.path() / "b", {"--parent-pid", std::to_string(parent.pid())}, {}, true});
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    EXPECT_TRUE(child.process().running());
+    parent.kill_now(SIGKILL);
+    parent.wait_exit(std::chrono::seconds(5));
+    EXPECT_EQ(child.process().wait_exit(std::chrono::milliseconds(3500)), 0);
+    EXPECT_NE(read_file(folder.path() / "b" / "server.log")
+                  .find("[INFO] kovanta: アプリが終了したためサーバーを終了します"),
+              std::string::npos);
+}
+
+}  // namespace
+}  // namespace itest

@@ -1,0 +1,76 @@
+#include "support/server_process.hpp"
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <stdexcept>
+#include <thread>
+
+namespace itest {
+
+TempFolder::TempFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "kovanta-it-XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+    path_ = pattern;
+}
+
+TempFolder::~TempFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+}
+
+int free_port() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = 0;
+    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    socklen_t length = sizeof address;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    ::close(fd);
+    return ntohs(address.sin_port);
+}
+
+ServerProcess::ServerProcess(ServerOptions options) : port_(free_port()) {
+    ChildOptions child;
+    child.args = {kServerBinary, "--port", std::to_string(port_), "--data-dir",
+                  options.data_dir.string()};
+    child.args.insert(child.args.end(), options.extra_args.begin(), options.extra_args.end());
+    child.env = {{"KOVANTA_LOCAL_TOKEN", kTestToken}, {"WORKER_ENABLED", "false"}};
+    // Leave nothing of the developer's own environment in: the entry must fill these.
+    for (const char* name : {"DATABASE_URL", "SECRET_KEY", "ENCRYPTION_KEY", "KOVANTA_LOCAL_URL",
+                             "MAIL_DRY_RUN", "SEED_DEMO", "CORS_ORIGINS", "LOCALAPPDATA"}) {
+        child.env[name] = std::nullopt;
+    }
+    for (const auto& [name, value] : options.env) child.env[name] = value;
+    process_ = std::make_unique<ChildProcess>(child);
+    if (options.wait_until_ready && !wait_ready(std::chrono::seconds(10))) {
+        throw std::runtime_error("kovanta-server did not answer: " + process_->output());
+    }
+}
+
+bool ServerProcess::wait_ready(std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    auto c = client(false);
+    c->set_connection_timeout(std::chrono::milliseconds(200));
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (auto res = c->Get("/api/meta"); res && res->status == 200) return true;
+        if (!process_->running()) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+}
+
+std::unique_ptr<httplib::Client> ServerProcess::client(bool with_token) const {
+    auto c = std::make_unique<httplib::Client>("127.0.0.1", port_);
+    c->set_keep_alive(true);
+    c->set_read_timeout(std::chrono::seconds(10));
+    if (with_token) {
+        c->set_default_headers({{"Authorization", std::string("Bearer ") + kTestToken}});
+    }
+    return c;
+}
+
+}  // namespace itest

@@ -1,0 +1,56 @@
+#pragma once
+// Test support: the real kovanta-server on a free loopback port with a temporary data folder.
+#include <httplib.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "support/child_process.hpp"
+
+namespace itest {
+
+inline constexpr const char* kServerBinary = KOVANTA_SERVER_BINARY;
+inline constexpr const char* kTestToken = "test-token-0123456789abcdef";
+
+// A folder under the system's temporary folder, removed with everything in it.
+class TempFolder {
+public:
+    TempFolder();
+    ~TempFolder();
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
+// A port that was free a moment ago.
+int free_port();
+
+struct ServerOptions {
+    std::filesystem::path data_dir;  // required
+    std::vector<std::string> extra_args;
+    std::map<std::string, std::optional<std::string>> env;  // on top of the defaults below
+    bool wait_until_ready = true;
+};
+
+// Starts kovanta-server with KOVANTA_LOCAL_TOKEN = kTestToken, WORKER_ENABLED false (unless the
+// options say otherwise) and waits until /api/meta answers (up to 10 s; throws otherwise).
+class ServerProcess {
+public:
+    explicit ServerProcess(ServerOptions options);
+
+    int port() const { return port_; }
+    ChildProcess& process() { return *process_; }
+    // A client for the server, keep-alive, with the token when `with_token`.
+    std::unique_ptr<httplib::Client> client(bool with_token = true) const;
+    bool wait_ready(std::chrono::milliseconds timeout);
+
+private:
+    int port_;
+    std::unique_ptr<ChildProcess> process_;
+};
+
+}  // namespace itest
