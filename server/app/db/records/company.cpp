@@ -69,6 +69,55 @@ std::optional<Company> find_company(SQLite::Database& db, const std::string& ten
     return read_company(q);
 }
 
+std::vector<Company> list_companies(SQLite::Database& db, const std::string& tenant_id) {
+    SQLite::Statement q(db, std::string("SELECT ") + kColumns +
+                                " FROM companies WHERE tenant_id = ? ORDER BY created_at DESC, "
+                                "rowid DESC");
+    q.bind(1, tenant_id);
+    std::vector<Company> rows;
+    while (q.executeStep()) rows.push_back(read_company(q));
+    return rows;
+}
+
+void update_company(SQLite::Database& db, const Company& c) {
+    SQLite::Statement q(db,
+                        "UPDATE companies SET lead_key = ?, name = ?, industry = ?, address = ?, "
+                        "url = ?, source = ?, source_detail = ?, \"trigger\" = ?, status = ?, "
+                        "owner = ?, phones = ?, faxes = ?, emails = ?, forms = ?, sales_refusal = ?, "
+                        "unsubscribed = ?, call_ng = ?, analysis = ?, call_memo = ?, site_title = ?, "
+                        "site_excerpt = ?, next_call_at = ?, last_contact_at = ?, api_cost_jpy = ?, "
+                        "tags = ? WHERE id = ? AND tenant_id = ?");
+    int i = 1;
+    q.bind(i++, c.lead_key);
+    q.bind(i++, c.name);
+    q.bind(i++, c.industry);
+    q.bind(i++, c.address);
+    q.bind(i++, c.url);
+    q.bind(i++, c.source);
+    q.bind(i++, c.source_detail);
+    q.bind(i++, c.trigger);
+    q.bind(i++, c.status);
+    q.bind(i++, c.owner);
+    q.bind(i++, json_text(c.phones));
+    q.bind(i++, json_text(c.faxes));
+    q.bind(i++, json_text(c.emails));
+    q.bind(i++, json_text(c.forms));
+    q.bind(i++, c.sales_refusal);
+    q.bind(i++, c.unsubscribed ? 1 : 0);
+    q.bind(i++, c.call_ng ? 1 : 0);
+    bind_json_or_null(q, i++, c.analysis);
+    bind_json_or_null(q, i++, c.call_memo);
+    q.bind(i++, c.site_title);
+    q.bind(i++, c.site_excerpt);
+    q.bind(i++, c.next_call_at);
+    q.bind(i++, c.last_contact_at);
+    q.bind(i++, c.api_cost_jpy);
+    q.bind(i++, json_text(c.tags));
+    q.bind(i++, c.id);
+    q.bind(i++, c.tenant_id);
+    q.exec();
+}
+
 void insert_company(SQLite::Database& db, const Company& c) {
     SQLite::Statement q(db, std::string("INSERT INTO companies (") + kColumns +
                                 ") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "

@@ -42,6 +42,10 @@ struct Company {
 
 std::optional<Company> find_company(SQLite::Database& db, const std::string& tenant_id,
                                     const std::string& id);
+// Every company of the tenant, newest created_at first.
+std::vector<Company> list_companies(SQLite::Database& db, const std::string& tenant_id);
 void insert_company(SQLite::Database& db, const Company& company);
+// Writes every column but id, tenant_id and created_at.
+void update_company(SQLite::Database& db, const Company& company);
 
 }  // namespace kovanta::db
