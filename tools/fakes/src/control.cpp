@@ -11,9 +11,7 @@ namespace {
 // Scripted requests are re-routed here under the id of the answer they claimed.
 constexpr const char* kScriptedPrefix = "/_scripted/";
 
-bool starts_with(const std::string& text, const char* prefix) {
-    return text.rfind(prefix, 0) == 0;
-}
+bool starts_with(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
 
 void send_json(httplib::Response& res, int status, const nlohmann::json& body) {
     res.status = status;
@@ -110,7 +108,8 @@ void install_scripting(httplib::Server& server, Scenario& scenario,
             if (fallback) return fallback(req, res);
             return httplib::Server::HandlerResponse::Unhandled;
         });
-    server.set_logger([&scenario](const httplib::Request& req, const httplib::Response&) {
+    // Recorded before the answer is written, so a client that has its answer finds the record.
+    server.set_post_routing_handler([&scenario](const httplib::Request& req, httplib::Response&) {
         if (starts_with(req.path, kControlPrefix) || starts_with(req.path, kScriptedPrefix)) return;
         scenario.record(req, req.path);
     });

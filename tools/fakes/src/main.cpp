@@ -77,12 +77,11 @@ int main(int argc, char** argv) {
     server->new_task_queue = [] { return new httplib::ThreadPool(16); };
 
     const fakes::Sites sites(options.sites);
-    fakes::install_scripting(*server, scenario,
-                             [&sites](const httplib::Request& req, httplib::Response& res) {
-                                 return sites.serve_by_host(req, res)
-                                            ? httplib::Server::HandlerResponse::Handled
-                                            : httplib::Server::HandlerResponse::Unhandled;
-                             });
+    fakes::install_scripting(
+        *server, scenario, [&sites](const httplib::Request& req, httplib::Response& res) {
+            return sites.serve_by_host(req, res) ? httplib::Server::HandlerResponse::Handled
+                                                 : httplib::Server::HandlerResponse::Unhandled;
+        });
     fakes::mount_control(*server, scenario);
     fakes::mount_test_endpoints(*server);
     sites.mount(*server);

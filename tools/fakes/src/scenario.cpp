@@ -91,6 +91,16 @@ bool is_pseudo_header(std::string_view name) {
            name == "LOCAL_PORT";
 }
 
+HeaderList query_of(const httplib::Request& req) {
+    HeaderList out;
+    const auto mark = req.target.find('?');
+    if (mark == std::string::npos) return out;
+    httplib::Params params;
+    httplib::detail::parse_query_text(req.target.substr(mark + 1), params);
+    for (const auto& [name, value] : params) out.emplace_back(name, value);
+    return out;
+}
+
 std::string request_host(const httplib::Request& req) {
     std::string host = req.get_header_value("Host");
     if (!host.empty() && host.front() == '[') {
@@ -162,8 +172,7 @@ std::optional<CannedAnswer> Scenario::take_claimed(std::uint64_t id) {
 }
 
 void Scenario::record(const httplib::Request& req, std::string_view path) {
-    RecordedRequest entry{req.method, std::string(path), req.target, {}, {}, req.body};
-    for (const auto& [name, value] : req.params) entry.query.emplace_back(name, value);
+    RecordedRequest entry{req.method, std::string(path), req.target, query_of(req), {}, req.body};
     for (const auto& [name, value] : req.headers) {
         if (!is_pseudo_header(name)) entry.headers.emplace_back(name, value);
     }

@@ -57,11 +57,15 @@ struct RecordedRequest {
 // httplib adds the socket addresses to the request headers; they were never sent.
 bool is_pseudo_header(std::string_view name);
 
+// The parameters of the request's query string only (httplib's req.params also holds the fields
+// of a form body).
+HeaderList query_of(const httplib::Request& req);
+
 // The host name of a request (Host header without port, lower-cased).
 std::string request_host(const httplib::Request& req);
 
 class Scenario {
-public:
+  public:
     // Queues the answers of a script: one answer object, an array of them, or an object with an
     // "answers" array (other keys of that object are merged into config()). All or nothing: throws
     // std::invalid_argument naming the fault when any entry is malformed.
@@ -93,14 +97,14 @@ public:
     void reset();
     void on_reset(std::function<void()> hook);
 
-private:
+  private:
     mutable std::mutex mutex_;
-    std::deque<CannedAnswer> answers_;                   // guarded by mutex_
-    std::map<std::uint64_t, CannedAnswer> claimed_;      // guarded by mutex_
-    std::uint64_t next_claim_ = 1;                       // guarded by mutex_
-    std::vector<RecordedRequest> recorded_;              // guarded by mutex_
-    nlohmann::json config_ = nlohmann::json::object();   // guarded by mutex_
-    std::vector<std::function<void()>> reset_hooks_;     // guarded by mutex_
+    std::deque<CannedAnswer> answers_;                  // guarded by mutex_
+    std::map<std::uint64_t, CannedAnswer> claimed_;     // guarded by mutex_
+    std::uint64_t next_claim_ = 1;                      // guarded by mutex_
+    std::vector<RecordedRequest> recorded_;             // guarded by mutex_
+    nlohmann::json config_ = nlohmann::json::object();  // guarded by mutex_
+    std::vector<std::function<void()>> reset_hooks_;    // guarded by mutex_
 };
 
 }  // namespace fakes

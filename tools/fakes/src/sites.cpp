@@ -15,11 +15,11 @@ constexpr std::string_view kLocalhostSuffix = ".localhost";
 
 const std::map<std::string, std::string>& content_types() {
     static const std::map<std::string, std::string> types = {
-        {".html", "text/html"},       {".htm", "text/html"},         {".txt", "text/plain"},
-        {".css", "text/css"},         {".js", "text/javascript"},    {".json", "application/json"},
-        {".xml", "application/xml"},  {".pdf", "application/pdf"},   {".png", "image/png"},
-        {".jpg", "image/jpeg"},       {".jpeg", "image/jpeg"},       {".gif", "image/gif"},
-        {".svg", "image/svg+xml"},    {".zip", "application/zip"},   {".csv", "text/csv"},
+        {".html", "text/html"},      {".htm", "text/html"},       {".txt", "text/plain"},
+        {".css", "text/css"},        {".js", "text/javascript"},  {".json", "application/json"},
+        {".xml", "application/xml"}, {".pdf", "application/pdf"}, {".png", "image/png"},
+        {".jpg", "image/jpeg"},      {".jpeg", "image/jpeg"},     {".gif", "image/gif"},
+        {".svg", "image/svg+xml"},   {".zip", "application/zip"}, {".csv", "text/csv"},
     };
     return types;
 }
@@ -98,10 +98,10 @@ bool Sites::serve_by_host(const httplib::Request& req, httplib::Response& res) c
 }
 
 void Sites::mount(httplib::Server& server) const {
-    server.Get(R"(/sites/([^/]+)(/.*)?)", [this](const httplib::Request& req,
-                                                  httplib::Response& res) {
-        serve(req.matches[1].str(), req.matches[2].matched ? req.matches[2].str() : "/", res);
-    });
+    server.Get(
+        R"(/sites/([^/]+)(/.*)?)", [this](const httplib::Request& req, httplib::Response& res) {
+            serve(req.matches[1].str(), req.matches[2].matched ? req.matches[2].str() : "/", res);
+        });
 }
 
 void Sites::serve(const std::string& site, const std::string& path, httplib::Response& res) const {

@@ -22,7 +22,7 @@
 namespace fakes {
 
 class Sites {
-public:
+  public:
     explicit Sites(std::filesystem::path root);
 
     // Serves GET/HEAD requests whose Host is "<name>.localhost" for an existing site folder.
@@ -32,7 +32,7 @@ public:
     // Registers GET /sites/<name>/<path>.
     void mount(httplib::Server& server) const;
 
-private:
+  private:
     void serve(const std::string& site, const std::string& path, httplib::Response& res) const;
 
     std::filesystem::path root_;

@@ -13,7 +13,7 @@ namespace {
 
 nlohmann::json echo_json(const httplib::Request& req) {
     auto query = nlohmann::json::object();
-    for (const auto& [name, value] : req.params) query[name] = value;
+    for (const auto& [name, value] : query_of(req)) query[name] = value;
     auto headers = nlohmann::json::object();
     for (const auto& [name, value] : req.headers) {
         if (!is_pseudo_header(name)) headers[name] = value;

@@ -127,8 +127,8 @@ std::string FakesProcess::call(const std::string& method, const std::string& pat
     auto res = method == "GET" ? client.Get(path.c_str())
                                : client.Post(path.c_str(), body, "application/json");
     if (!res) {
-        throw std::runtime_error("kovanta-fakes control call " + path + " failed: " +
-                                 httplib::to_string(res.error()));
+        throw std::runtime_error("kovanta-fakes control call " + path +
+                                 " failed: " + httplib::to_string(res.error()));
     }
     if (res->status != 200) {
         throw std::runtime_error("kovanta-fakes control call " + path + " answered " +

@@ -3,26 +3,28 @@
 // its control endpoints (see tools/fakes/src/control.hpp and scenario.hpp for the JSON).
 //
 // The child is killed and reaped by the destructor, and also dies with the test process (Linux
-// parent-death signal), so a crashed test leaves nothing running. POSIX only.
+// parent-death signal, which fires when the creating thread ends: create it on a thread that
+// outlives it), so a crashed test leaves nothing running. POSIX only.
 // One object belongs to one test thread; the child itself serves any number of clients.
+#include <sys/types.h>
+
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
-#include <sys/types.h>
 
 namespace fakes {
 
 struct FakesOptions {
-    std::filesystem::path sites;     // --sites: folder of fixture web sites
-    std::filesystem::path scenario;  // --scenario: scripted answers loaded at start
-    std::filesystem::path tls_cert;  // with tls_key: serve HTTPS
-    std::filesystem::path tls_key;
-    std::filesystem::path ca_file;   // CA the control client trusts when serving HTTPS
+    std::filesystem::path sites{};     // --sites: folder of fixture web sites
+    std::filesystem::path scenario{};  // --scenario: scripted answers loaded at start
+    std::filesystem::path tls_cert{};  // with tls_key: serve HTTPS
+    std::filesystem::path tls_key{};
+    std::filesystem::path ca_file{};  // CA the control client trusts when serving HTTPS
 };
 
 class FakesProcess {
-public:
+  public:
     // Starts the binary (KOVANTA_FAKES_BINARY from the environment, else the one built with this
     // tree) and waits up to 10 s for its "listening on" line. Throws std::runtime_error on failure.
     explicit FakesProcess(FakesOptions options = {});
@@ -45,7 +47,7 @@ public:
     // Merges a JSON patch into the settings the service doubles read.
     void set_config(const nlohmann::json& patch) const;
 
-private:
+  private:
     void stop();
     std::string call(const std::string& method, const std::string& path,
                      const std::string& body) const;

@@ -1,0 +1,80 @@
+#include "leadgen/net/charset.hpp"
+
+#include <unicode/ucnv.h>
+#include <unicode/ucnv_cb.h>
+#include <unicode/unistr.h>
+
+#include <memory>
+
+#include "leadgen/net/headers.hpp"
+
+namespace leadgen {
+namespace {
+
+std::string_view trim(std::string_view text) {
+    const auto first = text.find_first_not_of(" \t");
+    if (first == std::string_view::npos) return {};
+    const auto last = text.find_last_not_of(" \t");
+    return text.substr(first, last - first + 1);
+}
+
+using ConverterPtr = std::unique_ptr<UConverter, decltype(&ucnv_close)>;
+
+// Every undecodable sequence becomes U+FFFD; ICU's own choice differs between character sets
+// (some give U+001A, a control character).
+void replace_with_fffd(const void*, UConverterToUnicodeArgs* args, const char*, int32_t,
+                       UConverterCallbackReason reason, UErrorCode* error) {
+    if (reason > UCNV_IRREGULAR) return;
+    static const UChar kReplacement = 0xFFFD;
+    *error = U_ZERO_ERROR;
+    ucnv_cbToUWriteUChars(args, &kReplacement, 1, 0, error);
+}
+
+ConverterPtr open_converter(std::string_view charset) {
+    UErrorCode status = U_ZERO_ERROR;
+    const std::string name(charset.empty() ? "UTF-8" : charset);
+    ConverterPtr converter(ucnv_open(name.c_str(), &status), ucnv_close);
+    if (U_FAILURE(status) || !converter) {
+        status = U_ZERO_ERROR;
+        converter.reset(ucnv_open("UTF-8", &status));
+    }
+    if (converter) {
+        ucnv_setToUCallBack(converter.get(), replace_with_fffd, nullptr, nullptr, nullptr, &status);
+    }
+    return converter;
+}
+
+}  // namespace
+
+std::optional<std::string> charset_of_content_type(std::string_view content_type) {
+    std::size_t start = content_type.find(';');
+    while (start != std::string_view::npos) {
+        const std::size_t end = content_type.find(';', start + 1);
+        const std::string_view param = trim(content_type.substr(start + 1, end - start - 1));
+        const std::size_t eq = param.find('=');
+        if (eq != std::string_view::npos && iequals(trim(param.substr(0, eq)), "charset")) {
+            std::string_view value = trim(param.substr(eq + 1));
+            if (value.size() >= 2 && value.front() == '"' && value.back() == '"') {
+                value = value.substr(1, value.size() - 2);
+            }
+            if (value.empty()) return std::nullopt;
+            return std::string(value);
+        }
+        start = end;
+    }
+    return std::nullopt;
+}
+
+std::string decode_to_utf8(std::string_view bytes, std::string_view charset) {
+    ConverterPtr converter = open_converter(charset);
+    if (!converter) return std::string(bytes);
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::UnicodeString text(bytes.data(), static_cast<int32_t>(bytes.size()), converter.get(),
+                                  status);
+    std::string out;
+    if (U_FAILURE(status)) return out;
+    text.toUTF8String(out);
+    return out;
+}
+
+}  // namespace leadgen

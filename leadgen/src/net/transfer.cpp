@@ -1,0 +1,233 @@
+#include "transfer.hpp"
+
+#include <curl/curl.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+
+#include "session_impl.hpp"
+
+namespace leadgen::detail {
+namespace {
+
+using SlistPtr = std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)>;
+using UrlPtr = std::unique_ptr<CURLU, decltype(&curl_url_cleanup)>;
+
+size_t append_body(char* data, size_t size, size_t count, void* out) {
+    static_cast<std::string*>(out)->append(data, size * count);
+    return size * count;
+}
+
+std::string escape(CURL* curl, const std::string& text) {
+    std::unique_ptr<char, decltype(&curl_free)> escaped(
+        curl_easy_escape(curl, text.c_str(), static_cast<int>(text.size())), curl_free);
+    return escaped ? std::string(escaped.get()) : std::string();
+}
+
+std::string encode_pairs(CURL* curl, const NameValues& pairs) {
+    std::string out;
+    for (const auto& [name, value] : pairs) {
+        if (!out.empty()) out += '&';
+        out += escape(curl, name) + "=" + escape(curl, value);
+    }
+    return out;
+}
+
+const char* connection_error_name(CURLcode code) {
+    switch (code) {
+#define KOVANTA_CURL_NAME(c) \
+    case c:                  \
+        return #c;
+        KOVANTA_CURL_NAME(CURLE_COULDNT_CONNECT)
+        KOVANTA_CURL_NAME(CURLE_COULDNT_RESOLVE_HOST)
+        KOVANTA_CURL_NAME(CURLE_COULDNT_RESOLVE_PROXY)
+        KOVANTA_CURL_NAME(CURLE_PROXY)
+        KOVANTA_CURL_NAME(CURLE_SEND_ERROR)
+        KOVANTA_CURL_NAME(CURLE_RECV_ERROR)
+        KOVANTA_CURL_NAME(CURLE_GOT_NOTHING)
+        KOVANTA_CURL_NAME(CURLE_SSL_CONNECT_ERROR)
+        KOVANTA_CURL_NAME(CURLE_PEER_FAILED_VERIFICATION)
+        KOVANTA_CURL_NAME(CURLE_SSL_CACERT_BADFILE)
+        KOVANTA_CURL_NAME(CURLE_SSL_CIPHER)
+        KOVANTA_CURL_NAME(CURLE_SSL_CERTPROBLEM)
+        KOVANTA_CURL_NAME(CURLE_SSL_ISSUER_ERROR)
+        KOVANTA_CURL_NAME(CURLE_SSL_CRL_BADFILE)
+        KOVANTA_CURL_NAME(CURLE_SSL_PINNEDPUBKEYNOTMATCH)
+        KOVANTA_CURL_NAME(CURLE_SSL_INVALIDCERTSTATUS)
+        KOVANTA_CURL_NAME(CURLE_HTTP2)
+        KOVANTA_CURL_NAME(CURLE_HTTP2_STREAM)
+#undef KOVANTA_CURL_NAME
+        default:
+            return nullptr;
+    }
+}
+
+Attempt failed(Outcome outcome, std::string kind, std::string text) {
+    Attempt attempt;
+    attempt.outcome = outcome;
+    attempt.error_kind = std::move(kind);
+    attempt.error_text = std::move(text);
+    return attempt;
+}
+
+Attempt classify(CURLcode code, const char* error_buffer) {
+    std::string text = *error_buffer ? error_buffer : curl_easy_strerror(code);
+    if (code == CURLE_OPERATION_TIMEDOUT) return failed(Outcome::kTimeout, "", std::move(text));
+    if (const char* name = connection_error_name(code)) {
+        return failed(Outcome::kConnectionError, name, std::move(text));
+    }
+    return failed(Outcome::kFailure, "", std::move(text));
+}
+
+// The request's body and the Content-Type it implies (empty for a raw body).
+struct Body {
+    bool present = false;
+    std::string bytes;
+    std::string content_type;
+};
+
+Body make_body(CURL* curl, const RequestOptions& options) {
+    Body body;
+    if (options.json) {
+        body = {true, options.json->dump(), "application/json"};
+    } else if (options.form) {
+        body = {true, encode_pairs(curl, *options.form), "application/x-www-form-urlencoded"};
+    } else if (options.data) {
+        body = {true, *options.data, ""};
+    }
+    return body;
+}
+
+SlistPtr header_list(const Headers& headers) {
+    SlistPtr list(nullptr, curl_slist_free_all);
+    for (const auto& [name, value] : headers) {
+        // "Name;" is libcurl's way to send a header with an empty value.
+        const std::string line = value.empty() ? name + ";" : name + ": " + value;
+        curl_slist* grown = curl_slist_append(list.get(), line.c_str());
+        if (!grown) break;
+        list.release();
+        list.reset(grown);
+    }
+    return list;
+}
+
+void set_method_and_body(CURL* curl, std::string_view method, const Body& body) {
+    const std::string name(method);
+    if (name == "HEAD") {
+        curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
+    } else if (body.present || name == "POST") {
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE,
+                         static_cast<curl_off_t>(body.bytes.size()));
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body.bytes.c_str());
+        if (name != "POST") curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, name.c_str());
+    } else if (name == "GET") {
+        curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
+    } else {
+        curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, name.c_str());
+    }
+}
+
+void set_trust_store(CURL* curl) {
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (const char* file = std::getenv("SSL_CERT_FILE"); file && *file) {
+        curl_easy_setopt(curl, CURLOPT_CAINFO, file);
+    }
+    if (const char* dir = std::getenv("SSL_CERT_DIR"); dir && *dir) {
+        curl_easy_setopt(curl, CURLOPT_CAPATH, dir);
+    }
+}
+
+void set_timeouts(CURL* curl, double timeout) {
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS,
+                     std::max(1L, static_cast<long>(std::lround(timeout * 1000))));
+    // No data for `timeout` seconds ends the attempt: a stall, not a slow total, is what times out.
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME,
+                     std::max(1L, static_cast<long>(std::ceil(timeout))));
+}
+
+Headers response_headers(CURL* curl) {
+    Headers headers;
+    curl_header* previous = nullptr;
+    while (curl_header* h = curl_easy_nextheader(curl, CURLH_HEADER, -1, previous)) {
+        headers.emplace_back(h->name, h->value);
+        previous = h;
+    }
+    return headers;
+}
+
+Attempt read_response(CURL* curl, const std::string& url, std::string content) {
+    Attempt attempt;
+    attempt.outcome = Outcome::kResponse;
+    long status = 0;
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    attempt.response.status = static_cast<int>(status);
+    char* final_url = nullptr;
+    curl_easy_getinfo(curl, CURLINFO_EFFECTIVE_URL, &final_url);
+    attempt.response.url = final_url ? final_url : url;
+    attempt.response.headers = response_headers(curl);
+    attempt.response.content = std::move(content);
+    return attempt;
+}
+
+}  // namespace
+
+Attempt perform_attempt(HttpSession& session, std::string_view method, const std::string& url,
+                        const RequestOptions& options, double timeout) {
+    CURL* curl = session.impl().curl.get();
+    // Reset drops the previous request's options but keeps live connections and cookies.
+    curl_easy_reset(curl);
+
+    UrlPtr target(curl_url(), curl_url_cleanup);
+    if (CURLUcode rc = curl_url_set(target.get(), CURLUPART_URL, url.c_str(), 0)) {
+        return failed(Outcome::kFailure, "", curl_url_strerror(rc));
+    }
+    if (!options.params.empty()) {
+        const std::string query = encode_pairs(curl, options.params);
+        if (CURLUcode rc =
+                curl_url_set(target.get(), CURLUPART_QUERY, query.c_str(), CURLU_APPENDQUERY)) {
+            return failed(Outcome::kFailure, "", curl_url_strerror(rc));
+        }
+    }
+
+    const Body body = make_body(curl, options);
+    Headers headers = session.default_headers();
+    if (!body.content_type.empty()) {
+        headers = merge_headers(std::move(headers), {{"Content-Type", body.content_type}});
+    }
+    headers = merge_headers(std::move(headers), options.headers);
+    // Without this libcurl holds larger bodies back for a second waiting for 100 Continue.
+    if (!find_header(headers, "Expect")) headers.emplace_back("Expect", "");
+    const SlistPtr header_lines = header_list(headers);
+
+    std::string received;
+    char error_buffer[CURL_ERROR_SIZE] = {0};
+    curl_easy_setopt(curl, CURLOPT_CURLU, target.get());
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_COOKIEFILE, "");
+    curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "");
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, options.allow_redirects ? 1L : 0L);
+    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 30L);
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, header_lines.get());
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, append_body);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &received);
+    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, error_buffer);
+    set_method_and_body(curl, method, body);
+    set_timeouts(curl, timeout);
+    set_trust_store(curl);
+
+    const CURLcode code = curl_easy_perform(curl);
+    Attempt attempt = code == CURLE_OK ? read_response(curl, url, std::move(received))
+                                       : classify(code, error_buffer);
+    // The handle outlives this call; it must not keep pointers into this frame.
+    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, nullptr);
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, nullptr);
+    curl_easy_setopt(curl, CURLOPT_CURLU, nullptr);
+    return attempt;
+}
+
+}  // namespace leadgen::detail

@@ -1,0 +1,29 @@
+#pragma once
+// One attempt of request_with_retry: a single libcurl transfer and what became of it.
+#include <string>
+#include <string_view>
+
+#include "leadgen/net/http_response.hpp"
+#include "leadgen/net/http_session.hpp"
+#include "leadgen/net/request_with_retry.hpp"
+
+namespace leadgen::detail {
+
+enum class Outcome {
+    kResponse,         // a response arrived (any status)
+    kTimeout,          // connecting or waiting for data took longer than the time-out
+    kConnectionError,  // refused or reset, name resolution, TLS handshake, proxy
+    kFailure,          // anything else; retrying cannot help
+};
+
+struct Attempt {
+    Outcome outcome = Outcome::kFailure;
+    HttpResponse response;   // with kResponse
+    std::string error_kind;  // with kConnectionError: the libcurl error's name
+    std::string error_text;  // with every error: libcurl's description
+};
+
+Attempt perform_attempt(HttpSession& session, std::string_view method, const std::string& url,
+                        const RequestOptions& options, double timeout);
+
+}  // namespace leadgen::detail
