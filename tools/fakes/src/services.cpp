@@ -1,10 +1,12 @@
 #include "services.hpp"
 
+#include "serper.hpp"
+
 namespace fakes {
 
+// The real paths of these services do not overlap, so every double is mounted at its real path.
 void mount_services(httplib::Server& server, Scenario& scenario) {
-    (void)server;
-    (void)scenario;
+    mount_serper(server, scenario);
 }
 
 }  // namespace fakes
