@@ -1,5 +1,7 @@
 #include "services.hpp"
 
+#include "brave.hpp"
+#include "google_cse.hpp"
 #include "serper.hpp"
 
 namespace fakes {
@@ -7,6 +9,8 @@ namespace fakes {
 // The real paths of these services do not overlap, so every double is mounted at its real path.
 void mount_services(httplib::Server& server, Scenario& scenario) {
     mount_serper(server, scenario);
+    mount_brave(server, scenario);
+    mount_google_cse(server, scenario);
 }
 
 }  // namespace fakes
