@@ -1,6 +1,7 @@
 #include "services.hpp"
 
 #include "brave.hpp"
+#include "gemini.hpp"
 #include "google_cse.hpp"
 #include "serper.hpp"
 
@@ -11,6 +12,7 @@ void mount_services(httplib::Server& server, Scenario& scenario) {
     mount_serper(server, scenario);
     mount_brave(server, scenario);
     mount_google_cse(server, scenario);
+    mount_gemini(server, scenario);
 }
 
 }  // namespace fakes
