@@ -3,6 +3,7 @@
 #include "brave.hpp"
 #include "gemini.hpp"
 #include "google_cse.hpp"
+#include "nta.hpp"
 #include "serper.hpp"
 
 namespace fakes {
@@ -13,6 +14,7 @@ void mount_services(httplib::Server& server, Scenario& scenario) {
     mount_brave(server, scenario);
     mount_google_cse(server, scenario);
     mount_gemini(server, scenario);
+    mount_nta(server, scenario);
 }
 
 }  // namespace fakes
