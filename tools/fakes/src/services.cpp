@@ -3,6 +3,8 @@
 #include "brave.hpp"
 #include "gemini.hpp"
 #include "google_cse.hpp"
+#include "google_oauth.hpp"
+#include "microsoft.hpp"
 #include "nta.hpp"
 #include "serper.hpp"
 
@@ -15,6 +17,8 @@ void mount_services(httplib::Server& server, Scenario& scenario) {
     mount_google_cse(server, scenario);
     mount_gemini(server, scenario);
     mount_nta(server, scenario);
+    mount_google_oauth(server, scenario);
+    mount_microsoft(server, scenario);
 }
 
 }  // namespace fakes
