@@ -6,6 +6,7 @@
 #include "google_oauth.hpp"
 #include "microsoft.hpp"
 #include "nta.hpp"
+#include "release.hpp"
 #include "serper.hpp"
 
 namespace fakes {
@@ -19,6 +20,7 @@ void mount_services(httplib::Server& server, Scenario& scenario) {
     mount_nta(server, scenario);
     mount_google_oauth(server, scenario);
     mount_microsoft(server, scenario);
+    mount_release(server, scenario);
 }
 
 }  // namespace fakes
