@@ -70,6 +70,9 @@ TEST(HttpSession, QueryParametersAndBodies) {
          "<x/>",
          "application/xml"},
         {"POST without a body", "POST", {}, {}, "", ""},
+        {"large body goes out without waiting for 100 Continue", "POST",
+         {.data = std::string(5000, 'x'), .headers = {{"Content-Type", "text/plain"}}}, {},
+         std::string(5000, 'x'), "text/plain"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -78,6 +81,7 @@ TEST(HttpSession, QueryParametersAndBodies) {
         EXPECT_EQ(sent["query"],
                   c.expected_query.is_null() ? nlohmann::json::object() : c.expected_query);
         EXPECT_EQ(sent["body"], c.expected_body);
+        EXPECT_FALSE(sent["headers"].contains("Expect"));
         if (!c.expected_type.empty()) {
             EXPECT_EQ(sent["headers"]["Content-Type"], c.expected_type);
         }

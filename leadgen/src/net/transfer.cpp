@@ -99,16 +99,23 @@ Body make_body(CURL* curl, const RequestOptions& options) {
     return body;
 }
 
+void append_line(SlistPtr& list, const std::string& line) {
+    // On failure libcurl leaves the list as it was.
+    if (curl_slist* grown = curl_slist_append(list.get(), line.c_str())) {
+        list.release();
+        list.reset(grown);
+    }
+}
+
 SlistPtr header_list(const Headers& headers) {
     SlistPtr list(nullptr, curl_slist_free_all);
     for (const auto& [name, value] : headers) {
         // "Name;" is libcurl's way to send a header with an empty value.
-        const std::string line = value.empty() ? name + ";" : name + ": " + value;
-        curl_slist* grown = curl_slist_append(list.get(), line.c_str());
-        if (!grown) break;
-        list.release();
-        list.reset(grown);
+        append_line(list, value.empty() ? name + ";" : name + ": " + value);
     }
+    // "Expect:" removes libcurl's own "Expect: 100-continue", which holds larger bodies back for
+    // a second.
+    if (!find_header(headers, "Expect")) append_line(list, "Expect:");
     return list;
 }
 
@@ -198,8 +205,6 @@ Attempt perform_attempt(HttpSession& session, std::string_view method, const std
         headers = merge_headers(std::move(headers), {{"Content-Type", body.content_type}});
     }
     headers = merge_headers(std::move(headers), options.headers);
-    // Without this libcurl holds larger bodies back for a second waiting for 100 Continue.
-    if (!find_header(headers, "Expect")) headers.emplace_back("Expect", "");
     const SlistPtr header_lines = header_list(headers);
 
     std::string received;
