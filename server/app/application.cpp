@@ -9,7 +9,9 @@
 #include "app/http/cors.hpp"
 #include "app/http/router.hpp"
 #include "app/routers/core.hpp"
+#include "app/routers/export.hpp"
 #include "app/routers/meta.hpp"
+#include "leadgen/config/load_config.hpp"
 #include "platform/environment.hpp"
 
 namespace kovanta {
@@ -33,10 +35,24 @@ void exclusive_port(socket_t sock) {
 #endif
 }
 
+// The shipped base configuration; the server takes keys from its own store, never from the
+// environment or an environment file.
+leadgen::AppConfig load_base_config() {
+    const auto no_environment = [](const std::string&) -> std::optional<std::string> {
+        return std::nullopt;
+    };
+    const auto file = resource_dir() / "config.yaml";
+    return leadgen::load_config(file, std::filesystem::path(), no_environment);
+}
+
 }  // namespace
 
 Application::Application(Settings settings)
-    : settings_(std::move(settings)), secrets_(settings_), pool_(database_path(settings_)) {
+    : settings_(std::move(settings)),
+      base_config_(load_base_config()),
+      secrets_(settings_),
+      pool_(database_path(settings_)),
+      context_{settings_, base_config_, secrets_, pool_} {
     http_.new_task_queue = [] { return new httplib::ThreadPool(kRequestThreads); };
     http_.set_tcp_nodelay(true);
     http_.set_socket_options(exclusive_port);
@@ -50,7 +66,8 @@ void Application::mount_routes() {
     install_cors(http_, settings_.cors_origins);
     install_fallback_answers(http_);
     Router router(http_, pool_, settings_.local_token);
-    mount_core(router, settings_);
+    mount_core(router, context_);
+    mount_export(router, context_);
     mount_meta(router, settings_);
 }
 

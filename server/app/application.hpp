@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "app/app_context.hpp"
 #include "app/db/connection_pool.hpp"
 #include "app/secrets.hpp"
 #include "app/services/worker.hpp"
@@ -20,6 +21,7 @@ public:
     explicit Application(Settings settings);
     ~Application();
 
+    // Loads config.yaml of the resource folder (throws leadgen::ConfigError), prepares the pool.
     // Creates and widens the schema, loads demonstration data when asked, makes sure the account
     // exists, warns about dry-run mode and starts the worker. Throws when any step fails.
     void startup();
@@ -40,8 +42,10 @@ private:
     void mount_routes();
 
     Settings settings_;
+    leadgen::AppConfig base_config_;
     SecretBox secrets_;
     db::ConnectionPool pool_;
+    AppContext context_;
     Worker worker_;
     httplib::Server http_;
 };

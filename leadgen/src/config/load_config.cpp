@@ -236,7 +236,9 @@ void set_process_env(const std::string& name, const std::string& value) {
 std::map<std::string, std::string> env_file_values(
     const std::optional<std::filesystem::path>& env_path) {
     std::optional<EnvFile> file;
-    if (env_path) {
+    if (env_path && env_path->empty()) {
+        // the caller wants no environment file at all
+    } else if (env_path) {
         file = read_env_file(*env_path);
     } else if (auto found = find_env_file()) {
         file = read_env_file(*found);

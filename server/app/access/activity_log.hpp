@@ -16,7 +16,4 @@ db::Activity log_activity(db::UnitOfWork& uow, const std::string& tenant_id,
                           const std::optional<std::string>& company_id, const std::string& type,
                           const std::string& detail, const std::string& user);
 
-// The first `max_chars` code points of UTF-8 text.
-std::string utf8_prefix(const std::string& text, size_t max_chars);
-
 }  // namespace kovanta

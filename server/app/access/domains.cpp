@@ -2,6 +2,8 @@
 
 #include <cctype>
 
+#include "leadgen/text/utf8.hpp"
+
 namespace kovanta {
 
 namespace {
@@ -39,19 +41,13 @@ std::string_view host_of(std::string_view authority) {
 
 }  // namespace
 
-std::string ascii_lower(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return out;
-}
+std::string lower(std::string_view text) { return leadgen::utf8_to_lower(text); }
 
 std::string domain_of(std::string_view text) {
     if (text.find('@') != std::string_view::npos && text.find("://") == std::string_view::npos) {
-        return ascii_lower(text.substr(text.rfind('@') + 1));
+        return lower(text.substr(text.rfind('@') + 1));
     }
-    std::string host = ascii_lower(host_of(authority_of(text)));
+    std::string host = lower(host_of(authority_of(text)));
     if (host.rfind("www.", 0) == 0) host.erase(0, 4);
     return host;
 }

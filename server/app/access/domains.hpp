@@ -9,7 +9,7 @@ namespace kovanta {
 // A host written without "//" before it gives an empty text.
 std::string domain_of(std::string_view text);
 
-// ASCII letters in lower case; other bytes unchanged.
-std::string ascii_lower(std::string_view text);
+// Unicode lower case (mail addresses and domains are compared in lower case).
+std::string lower(std::string_view text);
 
 }  // namespace kovanta

@@ -11,6 +11,11 @@
 namespace kovanta {
 
 CompanyWarnings company_warnings(db::UnitOfWork& uow, const db::Company& company) {
+    return company_warnings(company, db::list_suppressions(uow.db(), company.tenant_id));
+}
+
+CompanyWarnings company_warnings(const db::Company& company,
+                                 const std::vector<db::Suppression>& suppressions) {
     std::set<std::string> domains;
     const auto add_domain = [&](const std::string& text) {
         if (auto domain = domain_of(text); !domain.empty()) domains.insert(std::move(domain));
@@ -19,7 +24,7 @@ CompanyWarnings company_warnings(db::UnitOfWork& uow, const db::Company& company
     std::set<std::string> emails;
     for (const auto& email : company.emails) {
         add_domain(email);
-        emails.insert(ascii_lower(email));
+        emails.insert(lower(email));
     }
     const auto has_phone = [&](const std::string& value) {
         return std::find(company.phones.begin(), company.phones.end(), value) !=
@@ -29,13 +34,13 @@ CompanyWarnings company_warnings(db::UnitOfWork& uow, const db::Company& company
     CompanyWarnings w;
     w.unsubscribed = company.unsubscribed;
     w.call_ng = company.call_ng;
-    for (const auto& s : db::list_suppressions(uow.db(), company.tenant_id)) {
+    for (const auto& s : suppressions) {
         if (s.kind == "企業") {
             w.unsubscribed = w.unsubscribed || s.value == company.name;
         } else if (s.kind == "ドメイン") {
-            w.unsubscribed = w.unsubscribed || domains.count(ascii_lower(s.value)) > 0;
+            w.unsubscribed = w.unsubscribed || domains.count(lower(s.value)) > 0;
         } else if (s.kind == "メールアドレス") {
-            w.unsubscribed = w.unsubscribed || emails.count(ascii_lower(s.value)) > 0;
+            w.unsubscribed = w.unsubscribed || emails.count(lower(s.value)) > 0;
         } else if (s.kind == "電話番号") {
             w.call_ng = w.call_ng || has_phone(s.value);
         }
@@ -47,14 +52,18 @@ CompanyWarnings company_warnings(db::UnitOfWork& uow, const db::Company& company
 
 bool is_suppressed_address(db::UnitOfWork& uow, const std::string& tenant_id,
                            const std::string& address) {
+    const std::string wanted_address = lower(address);
+    const std::string wanted_domain = domain_of(address);
     SQLite::Statement q(uow.db(),
-                        "SELECT 1 FROM suppressions WHERE tenant_id = ? AND "
-                        "((kind = 'メールアドレス' AND lower(value) = ?) OR "
-                        "(kind = 'ドメイン' AND lower(value) = ?)) LIMIT 1");
+                        "SELECT kind, value FROM suppressions WHERE tenant_id = ? AND kind IN "
+                        "('メールアドレス', 'ドメイン')");
     q.bind(1, tenant_id);
-    q.bind(2, ascii_lower(address));
-    q.bind(3, domain_of(address));
-    return q.executeStep();
+    while (q.executeStep()) {
+        const std::string value = lower(q.getColumn(1).getString());
+        const bool by_address = q.getColumn(0).getString() == "メールアドレス";
+        if (value == (by_address ? wanted_address : wanted_domain)) return true;
+    }
+    return false;
 }
 
 }  // namespace kovanta

@@ -2,15 +2,11 @@
 
 #include <cmath>
 
+#include "leadgen/text/utf8.hpp"
+
 namespace kovanta {
 
 namespace {
-
-size_t utf8_length(const std::string& text) {
-    size_t n = 0;
-    for (unsigned char c : text) n += (c & 0xC0) != 0x80;
-    return n;
-}
 
 std::string joined(const std::vector<std::string>& values) {
     std::string out;
@@ -59,7 +55,7 @@ std::string BodyReader::text(const std::string& field, std::optional<std::string
         return fallback.value_or("");
     }
     auto value = v->get<std::string>();
-    if (max_chars && utf8_length(value) > max_chars) {
+    if (max_chars && leadgen::utf8_length(value) > max_chars) {
         problem(field, std::to_string(max_chars) + " 文字以内で指定してください", "string_too_long");
     }
     return value;
@@ -135,6 +131,21 @@ std::vector<std::string> BodyReader::text_list(const std::string& field,
     }
     problem(field, "文字列の配列で指定してください", "list_type");
     return fallback.value_or(std::vector<std::string>{});
+}
+
+std::optional<std::string> BodyReader::optional_text(const std::string& field) {
+    if (!has(field) || body_[field].is_null()) return std::nullopt;
+    return text(field);
+}
+
+std::optional<bool> BodyReader::optional_boolean(const std::string& field) {
+    if (!has(field) || body_[field].is_null()) return std::nullopt;
+    return boolean(field);
+}
+
+std::optional<std::vector<std::string>> BodyReader::optional_text_list(const std::string& field) {
+    if (!has(field) || body_[field].is_null()) return std::nullopt;
+    return text_list(field);
 }
 
 void BodyReader::finish() const {

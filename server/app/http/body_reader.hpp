@@ -36,6 +36,10 @@ public:
     std::vector<std::string> text_list(const std::string& field,
                                        std::optional<std::vector<std::string>> fallback =
                                            std::vector<std::string>{});
+    // Absent or null: nothing (no change); otherwise the value, checked like the others.
+    std::optional<std::string> optional_text(const std::string& field);
+    std::optional<bool> optional_boolean(const std::string& field);
+    std::optional<std::vector<std::string>> optional_text_list(const std::string& field);
     bool has(const std::string& field) const;
 
     // Throws ValidationError when any problem was found.

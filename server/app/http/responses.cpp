@@ -1,5 +1,6 @@
 #include "app/http/responses.hpp"
 
+#include <cctype>
 #include <memory>
 
 namespace kovanta {
@@ -38,6 +39,29 @@ void send_json(httplib::Response& res, std::string body, int status) {
 
 void send_json(httplib::Response& res, const rapidjson::StringBuffer& buffer, int status) {
     send_json(res, std::string(buffer.GetString(), buffer.GetSize()), status);
+}
+
+std::string percent_encode(std::string_view text) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : text) {
+        if (std::isalnum(c) || c == '_' || c == '.' || c == '-' || c == '~' || c == '/') {
+            out.push_back(static_cast<char>(c));
+        } else {
+            out.push_back('%');
+            out.push_back(kHex[c >> 4]);
+            out.push_back(kHex[c & 0x0f]);
+        }
+    }
+    return out;
+}
+
+void send_download(httplib::Response& res, std::string bytes, const std::string& content_type,
+                   const std::string& file_name) {
+    const auto encoded = percent_encode(file_name);
+    res.set_header("Content-Disposition", "attachment; filename*=UTF-8''" + encoded);
+    res.set_header("X-Filename", encoded);
+    send_body(res, std::move(bytes), content_type);
 }
 
 void send_error(httplib::Response& res, int status, std::string_view detail) {

@@ -24,6 +24,11 @@ void send_body(httplib::Response& res, std::string body, const std::string& cont
                int status = 200);
 void send_json(httplib::Response& res, std::string body, int status = 200);
 void send_json(httplib::Response& res, const rapidjson::StringBuffer& buffer, int status = 200);
+// A file to download: the suggested name, percent-encoded UTF-8, in X-Filename and in
+// Content-Disposition.
+void send_download(httplib::Response& res, std::string bytes, const std::string& content_type,
+                   const std::string& file_name);
+std::string percent_encode(std::string_view text);
 void send_error(httplib::Response& res, int status, std::string_view detail);
 void send_validation_error(httplib::Response& res, const ValidationError& error);
 

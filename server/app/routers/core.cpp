@@ -1,15 +1,168 @@
 #include "app/routers/core.hpp"
 
+#include "app/http/body_reader.hpp"
 #include "app/http/responses.hpp"
+#include "app/services/records/calls_and_notes.hpp"
+#include "app/services/records/companies.hpp"
+#include "app/services/records/contacts.hpp"
+#include "app/services/records/messages.hpp"
+#include "app/services/records/suppressions.hpp"
 #include "app/views/bootstrap.hpp"
+#include "app/views/record_views.hpp"
 
 namespace kovanta {
 
-void mount_core(Router& router, const Settings& settings) {
-    router.get("/api/bootstrap",
-               [&settings](Ctx& ctx, const httplib::Request&, httplib::Response& res) {
-                   send_json(res, bootstrap_snapshot(ctx, settings));
-               });
+namespace {
+
+const std::vector<std::string> kSuppressionKinds = {"メールアドレス", "ドメイン", "企業", "電話番号"};
+const std::vector<std::string> kSuppressionReasons = {"営業お断り表記", "配信停止リンク",
+                                                      "電話で拒否", "架電NG", "手動登録"};
+
+// The record id captured by the route pattern.
+std::string id_of(const httplib::Request& req) {
+    return req.matches.size() > 1 ? req.matches[1].str() : std::string();
+}
+
+// Commits the request's one transaction, then answers the record's view.
+void commit_and_answer(Ctx& ctx, httplib::Response& res, ViewKind kind, const std::string& id) {
+    ctx.db.commit();
+    send_json(res, record_view(ctx.db.db(), kind, ctx.tenant.id, id));
+    ctx.db.commit();  // the read above opened a transaction of its own
+}
+
+void commit_and_answer_deleted(Ctx& ctx, httplib::Response& res, const char* key,
+                               const std::string& value) {
+    ctx.db.commit();
+    send_json(res, nlohmann::json{{key, value}}.dump());
+}
+
+ContactIn read_contact(BodyReader& body) {
+    ContactIn in{body.text("name", ""),  body.text("department", ""), body.text("title", ""),
+                 body.text("phone", ""), body.text("email", ""),      body.text("note", "")};
+    body.finish();
+    return in;
+}
+
+}  // namespace
+
+void mount_core(Router& router, const AppContext& app) {
+    router.get("/api/bootstrap", [&app](Ctx& ctx, const httplib::Request&, httplib::Response& res) {
+        send_json(res, bootstrap_snapshot(ctx, app));
+    });
+
+    router.patch("/api/companies/([0-9a-zA-Z_-]+)", [](Ctx& ctx, const httplib::Request& req,
+                                                  httplib::Response& res) {
+        BodyReader body(req.body);
+        CompanyPatch patch;
+        patch.status = body.optional_text("status");
+        patch.owner = body.optional_text("owner");
+        patch.tags = body.optional_text_list("tags");
+        patch.clear_sales_refusal = body.boolean("clearSalesRefusal", false);
+        patch.reason = body.text("reason", "");
+        patch.unsubscribed = body.optional_boolean("unsubscribed");
+        body.finish();
+        patch_company(ctx, id_of(req), patch);
+        commit_and_answer(ctx, res, ViewKind::kCompany, id_of(req));
+    });
+
+    router.post("/api/companies/bulk", [](Ctx& ctx, const httplib::Request& req,
+                                          httplib::Response& res) {
+        BodyReader body(req.body);
+        const auto ids = body.text_list("ids", std::nullopt);
+        const auto status = body.optional_text("status");
+        const auto owner = body.optional_text("owner");
+        body.finish();
+        const int updated = bulk_update(ctx, ids, status, owner);
+        ctx.db.commit();
+        send_json(res, nlohmann::json{{"updated", updated}}.dump());
+    });
+
+    router.post("/api/companies/([0-9a-zA-Z_-]+)/calls", [](Ctx& ctx, const httplib::Request& req,
+                                                       httplib::Response& res) {
+        BodyReader body(req.body);
+        CallIn call{body.text("phone", ""), body.text("result"), body.text("note", ""),
+                    body.text("nextAt", "")};
+        body.finish();
+        const auto id = log_call(ctx, id_of(req), call);
+        commit_and_answer(ctx, res, ViewKind::kCall, id);
+    });
+
+    router.post("/api/companies/([0-9a-zA-Z_-]+)/notes", [](Ctx& ctx, const httplib::Request& req,
+                                                       httplib::Response& res) {
+        BodyReader body(req.body);
+        const auto detail = body.text("detail");
+        body.finish();
+        const auto id = add_note(ctx, id_of(req), detail);
+        commit_and_answer(ctx, res, ViewKind::kActivity, id);
+    });
+
+    router.post("/api/companies/([0-9a-zA-Z_-]+)/contacts", [](Ctx& ctx, const httplib::Request& req,
+                                                          httplib::Response& res) {
+        BodyReader body(req.body);
+        const auto id = add_contact(ctx, id_of(req), read_contact(body));
+        commit_and_answer(ctx, res, ViewKind::kContact, id);
+    });
+
+    router.put("/api/contacts/([0-9a-zA-Z_-]+)", [](Ctx& ctx, const httplib::Request& req,
+                                               httplib::Response& res) {
+        BodyReader body(req.body);
+        update_contact(ctx, id_of(req), read_contact(body));
+        commit_and_answer(ctx, res, ViewKind::kContact, id_of(req));
+    });
+
+    router.del("/api/contacts/([0-9a-zA-Z_-]+)", [](Ctx& ctx, const httplib::Request& req,
+                                               httplib::Response& res) {
+        delete_contact(ctx, id_of(req));
+        commit_and_answer_deleted(ctx, res, "deleted", id_of(req));
+    });
+
+    router.patch("/api/messages/([0-9a-zA-Z_-]+)", [](Ctx& ctx, const httplib::Request& req,
+                                                 httplib::Response& res) {
+        BodyReader body(req.body);
+        const auto subject = body.text("subject");
+        const auto text = body.text("body");
+        body.finish();
+        edit_message(ctx, id_of(req), subject, text);
+        commit_and_answer(ctx, res, ViewKind::kMessage, id_of(req));
+    });
+
+    router.post("/api/messages/([0-9a-zA-Z_-]+)/approve", [](Ctx& ctx, const httplib::Request& req,
+                                                        httplib::Response& res) {
+        BodyReader body(req.body);
+        const auto scheduled_at = body.text("scheduledAt");
+        body.finish();
+        approve_message(ctx, id_of(req), scheduled_at);
+        commit_and_answer(ctx, res, ViewKind::kMessage, id_of(req));
+    });
+
+    router.post("/api/messages/([0-9a-zA-Z_-]+)/cancel", [](Ctx& ctx, const httplib::Request& req,
+                                                       httplib::Response& res) {
+        cancel_message(ctx, id_of(req));
+        commit_and_answer(ctx, res, ViewKind::kMessage, id_of(req));
+    });
+
+    router.post("/api/messages/([0-9a-zA-Z_-]+)/form-sent", [](Ctx& ctx, const httplib::Request& req,
+                                                          httplib::Response& res) {
+        record_form_sent(ctx, id_of(req));
+        commit_and_answer(ctx, res, ViewKind::kMessage, id_of(req));
+    });
+
+    router.post("/api/suppressions", [](Ctx& ctx, const httplib::Request& req,
+                                        httplib::Response& res) {
+        BodyReader body(req.body);
+        const auto kind = body.choice("kind", kSuppressionKinds);
+        const auto value = body.text("value");
+        const auto reason = body.choice("reason", kSuppressionReasons);
+        body.finish();
+        const auto id = add_suppression(ctx, kind, value, reason);
+        commit_and_answer(ctx, res, ViewKind::kSuppression, id);
+    });
+
+    router.del("/api/suppressions/([0-9a-zA-Z_-]+)", [](Ctx& ctx, const httplib::Request& req,
+                                                       httplib::Response& res) {
+        remove_suppression(ctx, id_of(req));
+        commit_and_answer_deleted(ctx, res, "deleted", id_of(req));
+    });
 }
 
 }  // namespace kovanta

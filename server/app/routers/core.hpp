@@ -2,10 +2,10 @@
 // The snapshot and the everyday records: companies, contacts, calls, notes, messages,
 // suppressions.
 #include "app/http/router.hpp"
-#include "app/settings.hpp"
+#include "app/app_context.hpp"
 
 namespace kovanta {
 
-void mount_core(Router& router, const Settings& settings);
+void mount_core(Router& router, const AppContext& app);
 
 }  // namespace kovanta

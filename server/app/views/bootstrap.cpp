@@ -1,40 +1,150 @@
 #include "app/views/bootstrap.hpp"
 
+#include <SQLiteCpp/Statement.h>
+
 #include "app/access/rules.hpp"
+#include "app/views/column_writer.hpp"
 #include "app/views/record_views.hpp"
+#include "app/views/service_views.hpp"
+#include "app/views/snapshot_aggregates.hpp"
 
 namespace kovanta {
 
-std::string bootstrap_snapshot(Ctx& ctx, const Settings& settings) {
+namespace {
+
+using RowWriter = void (*)(JsonWriter&, SQLite::Statement&);
+
+void list_out(JsonWriter& w, SQLite::Database& db, const std::string& tenant_id,
+              const char* columns, const char* table, const std::string& order, RowWriter write) {
+    SQLite::Statement q(db, std::string("SELECT ") + columns + " FROM " + table +
+                                " WHERE tenant_id = ? ORDER BY " + order);
+    q.bind(1, tenant_id);
+    w.StartArray();
+    while (q.executeStep()) write(w, q);
+    w.EndArray();
+}
+
+void companies_out(JsonWriter& w, SQLite::Database& db, const std::string& tenant_id) {
+    const auto contacts = contacts_by_company(db, tenant_id);
+    SQLite::Statement q(db, std::string("SELECT ") + kCompanyViewColumns +
+                                " FROM companies WHERE tenant_id = ? ORDER BY created_at DESC, "
+                                "rowid DESC");
+    q.bind(1, tenant_id);
+    w.StartArray();
+    while (q.executeStep()) company_out(w, q, contacts);
+    w.EndArray();
+}
+
+// A stored option object reduced to the listed keys that are present.
+void reduced_out(JsonWriter& w, const nlohmann::json& options, const char* name,
+                 std::initializer_list<const char*> keys) {
+    nlohmann::ordered_json reduced = nlohmann::ordered_json::object();
+    const auto it = options.find(name);
+    if (it != options.end() && it->is_object()) {
+        for (const char* k : keys) {
+            if (it->contains(k)) reduced[k] = (*it)[k];
+        }
+    }
+    write_raw(w, reduced);
+}
+
+template <typename Fallback>
+void option_or(JsonWriter& w, const nlohmann::json& options, const char* name, const Fallback& fallback) {
+    if (options.contains(name)) {
+        write_raw(w, options[name]);
+    } else {
+        write_raw(w, nlohmann::json(fallback));
+    }
+}
+
+void options_out(JsonWriter& w, const db::Tenant& tenant, const leadgen::AppConfig& base) {
+    const auto& options = tenant.options.is_object() ? tenant.options : nlohmann::json::object();
+    w.StartObject();
+    key(w, "sendVia");
+    option_or(w, options, "sendVia", std::string("smtp"));
+    key(w, "bounce");
+    reduced_out(w, options, "bounce", {"checkedAt", "error", "found", "lastFound"});
+    key(w, "mailTest");
+    reduced_out(w, options, "mailTest", {"to", "sentAt", "status", "error", "receivedAt"});
+    key(w, "model");
+    option_or(w, options, "model", base.generation.model);
+    key(w, "fallbackModels");
+    option_or(w, options, "fallbackModels", base.generation.fallback_models);
+    key(w, "excludedDomains");
+    option_or(w, options, "excludedDomains", base.search.excluded_domains);
+    key(w, "pricing");
+    w.StartObject();
+    key(w, "usdJpy");
+    w.Double(base.pricing.usd_jpy);
+    key(w, "geminiModels");
+    write_raw(w, nlohmann::json(base.pricing.gemini_models));
+    key(w, "serperUsdPerCredit");
+    w.Double(base.pricing.serper_usd_per_credit);
+    w.EndObject();
+    w.EndObject();
+}
+
+}  // namespace
+
+std::string bootstrap_snapshot(Ctx& ctx, const AppContext& app, Clock::time_point now) {
+    auto& db = ctx.db.db();
+    const auto& tenant = ctx.tenant;
+    const auto& id = tenant.id;
     rapidjson::StringBuffer buffer;
     JsonWriter w(buffer);
-    const auto& tenant = ctx.tenant;
     w.StartObject();
-    w.Key("me");
+    key(w, "me");
     user_out(w, ctx.user);
-    w.Key("tenant");
+    key(w, "tenant");
     w.StartObject();
-    w.Key("name");
+    key(w, "name");
     write_string(w, tenant.name);
-    w.Key("address");
+    key(w, "address");
     write_string(w, tenant.address);
-    w.Key("phone");
+    key(w, "phone");
     write_string(w, tenant.phone);
-    w.Key("email");
+    key(w, "email");
     write_string(w, tenant.email);
     w.EndObject();
-    w.Key("setupDone");
+    key(w, "setupDone");
     w.Bool(tenant.setup_done);
-    w.Key("unsubscribeMode");
-    write_string(w, settings.unsubscribe_mode);
-    w.Key("users");
+    key(w, "unsubscribeMode");
+    write_string(w, app.settings.unsubscribe_mode);
+    key(w, "companies");
+    companies_out(w, db, id);
+    key(w, "callLogs");
+    list_out(w, db, id, kCallViewColumns, "call_logs", "at DESC, rowid DESC", call_out);
+    key(w, "messages");
+    list_out(w, db, id, kMessageViewColumns, "messages", "rowid", message_out);
+    key(w, "activities");
+    list_out(w, db, id, kActivityViewColumns, "activities",
+             "at DESC, id ASC LIMIT " + std::to_string(kSnapshotActivities), activity_out);
+    key(w, "jobs");
+    list_out(w, db, id, kJobViewColumns, "jobs",
+             "started_at DESC, rowid DESC LIMIT " + std::to_string(kSnapshotJobs), job_out);
+    key(w, "schedules");
+    list_out(w, db, id, kScheduleViewColumns, "schedules", "time ASC, rowid", schedule_out);
+    key(w, "profiles");
+    list_out(w, db, id, kProfileViewColumns, "service_profiles", "rowid", profile_out);
+    key(w, "suppressions");
+    list_out(w, db, id, kSuppressionViewColumns, "suppressions", "at DESC, rowid DESC",
+             suppression_out);
+    key(w, "services");
+    services_out(w, db, id);
+    key(w, "users");
     w.StartArray();
-    for (const auto& user : db::list_users(ctx.db.db(), tenant.id)) user_out(w, user);
+    for (const auto& user : db::list_users(db, id)) user_out(w, user);
     w.EndArray();
-    w.Key("rules");
+    key(w, "rules");
     write_raw(w, rules_of(tenant));
-    w.Key("budget");
+    key(w, "budget");
     write_raw(w, budget_of(tenant));
+    key(w, "usage");
+    usage_rows_out(w, db, id);
+    key(w, "teamStats");
+    team_stats_out(w, db, id, now);
+    key(w, "options");
+    options_out(w, tenant, app.base_config);
     w.EndObject();
     return std::string(buffer.GetString(), buffer.GetSize());
 }

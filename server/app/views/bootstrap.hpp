@@ -1,12 +1,17 @@
 #pragma once
 // The snapshot of all data of the account that the interface loads after every change.
+// Companies and their contacts take one query each; the aggregates are grouped queries.
 #include <string>
 
 #include "app/access/ctx.hpp"
-#include "app/settings.hpp"
+#include "app/app_context.hpp"
+#include "app/db/stamps.hpp"
 
 namespace kovanta {
 
-std::string bootstrap_snapshot(Ctx& ctx, const Settings& settings);
+inline constexpr int kSnapshotActivities = 1000;
+inline constexpr int kSnapshotJobs = 50;
+
+std::string bootstrap_snapshot(Ctx& ctx, const AppContext& app, Clock::time_point now = Clock::now());
 
 }  // namespace kovanta

@@ -14,9 +14,9 @@ using EnvLookup = std::function<std::optional<std::string>(const std::string& na
 
 // Reads the environment file into the process environment (variables already set win), then
 // the configuration file: `config_path`, else $CONFIG_PATH, else "config.yaml" in the current
-// folder. Without `env_path` the file ".env" is looked for from the program's folder upward; a
-// missing environment file is no error. Unknown keys of a section are logged as warnings on the
-// "config" logger and ignored.
+// folder. Without `env_path` the file ".env" is looked for from the program's folder upward; an
+// empty `env_path` reads no environment file; a missing environment file is no error. Unknown
+// keys of a section are logged as warnings on the "config" logger and ignored.
 // Throws ConfigError when the file is missing or malformed; nothing is returned half-loaded.
 AppConfig load_config(const std::optional<std::filesystem::path>& config_path = std::nullopt,
                       const std::optional<std::filesystem::path>& env_path = std::nullopt);

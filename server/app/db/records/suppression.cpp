@@ -20,6 +20,26 @@ std::vector<Suppression> list_suppressions(SQLite::Database& db, const std::stri
     return rows;
 }
 
+std::optional<Suppression> find_suppression(SQLite::Database& db, const std::string& tenant_id,
+                                            const std::string& id) {
+    SQLite::Statement q(db,
+                        "SELECT id, tenant_id, kind, value, reason, at, user FROM suppressions "
+                        "WHERE tenant_id = ? AND id = ?");
+    q.bind(1, tenant_id);
+    q.bind(2, id);
+    if (!q.executeStep()) return std::nullopt;
+    return Suppression{text_or(q.getColumn(0)), text_or(q.getColumn(1)), text_or(q.getColumn(2)),
+                       text_or(q.getColumn(3)), text_or(q.getColumn(4)), text_or(q.getColumn(5)),
+                       text_or(q.getColumn(6))};
+}
+
+void delete_suppression(SQLite::Database& db, const std::string& tenant_id, const std::string& id) {
+    SQLite::Statement q(db, "DELETE FROM suppressions WHERE id = ? AND tenant_id = ?");
+    q.bind(1, id);
+    q.bind(2, tenant_id);
+    q.exec();
+}
+
 void insert_suppression(SQLite::Database& db, const Suppression& s) {
     SQLite::Statement q(db,
                         "INSERT INTO suppressions (id, tenant_id, kind, value, reason, at, user) "

@@ -2,6 +2,7 @@
 // The do-not-contact list.
 #include <SQLiteCpp/Database.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,5 +21,8 @@ struct Suppression {
 // Newest first.
 std::vector<Suppression> list_suppressions(SQLite::Database& db, const std::string& tenant_id);
 void insert_suppression(SQLite::Database& db, const Suppression& suppression);
+std::optional<Suppression> find_suppression(SQLite::Database& db, const std::string& tenant_id,
+                                            const std::string& id);
+void delete_suppression(SQLite::Database& db, const std::string& tenant_id, const std::string& id);
 
 }  // namespace kovanta::db

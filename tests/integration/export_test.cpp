@@ -1,0 +1,85 @@
+// CSV downloads of the company list and the activity history.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+#include <regex>
+
+#include "support/seed.hpp"
+#include "support/server_process.hpp"
+
+namespace itest {
+namespace {
+
+class ExportTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        server_ = std::make_unique<ServerProcess>(ServerOptions{folder_.path(), {}, {}, true});
+        seed_ = std::make_unique<Seed>(folder_.path() / "kovanta.db");
+    }
+    httplib::Result post(const std::string& path, const std::string& body) {
+        return server_->client()->Post(path, body, "application/json");
+    }
+
+    TempFolder folder_;
+    std::unique_ptr<ServerProcess> server_;
+    std::unique_ptr<Seed> seed_;
+};
+
+TEST_F(ExportTest, CompaniesAsExcelReadsThem) {
+    const auto older = seed_->company("=HYPERLINK(\"x\")", R"(["078-1", "078-2"])");
+    const auto newer = seed_->company("株式会社\"引用\",カンマ");
+    seed_->db().exec("UPDATE companies SET created_at = '2026-02-01T09:00' WHERE id = '" + newer + "'");
+    seed_->db().exec("INSERT INTO contacts (id, tenant_id, company_id, name, department, title, "
+                     "phone, email, note, created_at) VALUES ('k1', '" + seed_->tenant_id() +
+                     "', '" + older + "', '山田', '', '', '', 'y@example.jp', 'メモ', '2026-01-01T00:00')");
+
+    auto res = post("/api/export/companies", "{}");
+    ASSERT_TRUE(res);
+    ASSERT_EQ(res->status, 200);
+    EXPECT_EQ(res->get_header_value("Content-Type"), "text/csv; charset=utf-8");
+    const auto name = res->get_header_value("X-Filename");
+    EXPECT_TRUE(std::regex_match(
+        name, std::regex("%E4%BC%81%E6%A5%AD%E4%B8%80%E8%A6%A7_\\d{8}_\\d{4}\\.csv")))
+        << name;
+    EXPECT_EQ(res->get_header_value("Content-Disposition"), "attachment; filename*=UTF-8''" + name);
+
+    const auto& csv = res->body;
+    ASSERT_EQ(csv.rfind("\xEF\xBB\xBF企業名,業種,住所,公式サイト,電話番号,FAX,", 0), 0u);
+    const auto rows_start = csv.find("\r\n") + 2;
+    // Newest first; quotes doubled; the formula-like name defused.
+    EXPECT_EQ(csv.substr(rows_start, csv.find("\r\n", rows_start) - rows_start).substr(0, 30),
+              "\"株式会社\"\"引用\"\",カンマ\",");
+    EXPECT_NE(csv.find("\"'=HYPERLINK(\"\"x\"\")\",,,,078-1 / 078-2,"), std::string::npos);
+    EXPECT_NE(csv.find(",山田 y@example.jp,2026-01-01T09:00\r\n"), std::string::npos);
+    EXPECT_EQ(seed_->text("SELECT detail FROM activities WHERE type = 'データ出力'"),
+              "企業一覧を CSV に出力（2 社）");
+
+    res = post("/api/export/companies", R"({"ids": []})");
+    ASSERT_TRUE(res);
+    EXPECT_EQ(std::count(res->body.begin(), res->body.end(), '\n'), 1);
+    res = post("/api/export/companies", R"({"ids": [")" + older + R"(", "nope", ")" + older + R"("]})");
+    EXPECT_EQ(std::count(res->body.begin(), res->body.end(), '\n'), 2);
+    EXPECT_EQ(post("/api/export/companies", R"({"ids": "all"})")->status, 422);
+}
+
+TEST_F(ExportTest, ActivitiesNeverHoldTheirOwnExport) {
+    const auto id = seed_->company("株式会社履歴");
+    server_->client()->Post("/api/companies/" + id + "/notes", R"({"detail": "-1 と記録"})",
+                            "application/json");
+    seed_->db().exec("INSERT INTO activities (id, tenant_id, company_id, at, user, type, detail) "
+                     "VALUES ('sys1', '" + seed_->tenant_id() +
+                     "', NULL, '2020-01-01T08:00', 'システム', '収集', '全体')");
+    auto res = post("/api/export/activities", R"({"ids": null})");
+    ASSERT_TRUE(res);
+    ASSERT_EQ(res->status, 200);
+    const auto& csv = res->body;
+    EXPECT_EQ(csv.rfind("\xEF\xBB\xBF日時,担当者,種類,企業名,内容\r\n", 0), 0u);
+    EXPECT_NE(csv.find(",担当者,メモ,株式会社履歴,'-1 と記録\r\n"), std::string::npos);
+    EXPECT_NE(csv.find("2020-01-01 08:00,システム,収集,,全体\r\n"), std::string::npos);
+    EXPECT_EQ(csv.find("CSV に出力"), std::string::npos);
+    EXPECT_EQ(seed_->text("SELECT detail FROM activities WHERE type = 'データ出力'"),
+              "活動履歴を CSV に出力（2 件）");
+}
+
+}  // namespace
+}  // namespace itest
