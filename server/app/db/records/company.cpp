@@ -57,6 +57,38 @@ void bind_json_or_null(SQLite::Statement& q, int index, const nlohmann::json& va
     }
 }
 
+// Binds lead_key … tags (every column but id, tenant_id and created_at) from `first` on; returns
+// the next free index.
+int bind_fields(SQLite::Statement& q, const Company& c, int first) {
+    int i = first;
+    q.bind(i++, c.lead_key);
+    q.bind(i++, c.name);
+    q.bind(i++, c.industry);
+    q.bind(i++, c.address);
+    q.bind(i++, c.url);
+    q.bind(i++, c.source);
+    q.bind(i++, c.source_detail);
+    q.bind(i++, c.trigger);
+    q.bind(i++, c.status);
+    q.bind(i++, c.owner);
+    q.bind(i++, json_text(c.phones));
+    q.bind(i++, json_text(c.faxes));
+    q.bind(i++, json_text(c.emails));
+    q.bind(i++, json_text(c.forms));
+    q.bind(i++, c.sales_refusal);
+    q.bind(i++, c.unsubscribed ? 1 : 0);
+    q.bind(i++, c.call_ng ? 1 : 0);
+    bind_json_or_null(q, i++, c.analysis);
+    bind_json_or_null(q, i++, c.call_memo);
+    q.bind(i++, c.site_title);
+    q.bind(i++, c.site_excerpt);
+    q.bind(i++, c.next_call_at);
+    q.bind(i++, c.last_contact_at);
+    q.bind(i++, c.api_cost_jpy);
+    q.bind(i++, json_text(c.tags));
+    return i;
+}
+
 }  // namespace
 
 std::optional<Company> find_company(SQLite::Database& db, const std::string& tenant_id,
@@ -87,32 +119,7 @@ void update_company(SQLite::Database& db, const Company& c) {
                         "unsubscribed = ?, call_ng = ?, analysis = ?, call_memo = ?, site_title = ?, "
                         "site_excerpt = ?, next_call_at = ?, last_contact_at = ?, api_cost_jpy = ?, "
                         "tags = ? WHERE id = ? AND tenant_id = ?");
-    int i = 1;
-    q.bind(i++, c.lead_key);
-    q.bind(i++, c.name);
-    q.bind(i++, c.industry);
-    q.bind(i++, c.address);
-    q.bind(i++, c.url);
-    q.bind(i++, c.source);
-    q.bind(i++, c.source_detail);
-    q.bind(i++, c.trigger);
-    q.bind(i++, c.status);
-    q.bind(i++, c.owner);
-    q.bind(i++, json_text(c.phones));
-    q.bind(i++, json_text(c.faxes));
-    q.bind(i++, json_text(c.emails));
-    q.bind(i++, json_text(c.forms));
-    q.bind(i++, c.sales_refusal);
-    q.bind(i++, c.unsubscribed ? 1 : 0);
-    q.bind(i++, c.call_ng ? 1 : 0);
-    bind_json_or_null(q, i++, c.analysis);
-    bind_json_or_null(q, i++, c.call_memo);
-    q.bind(i++, c.site_title);
-    q.bind(i++, c.site_excerpt);
-    q.bind(i++, c.next_call_at);
-    q.bind(i++, c.last_contact_at);
-    q.bind(i++, c.api_cost_jpy);
-    q.bind(i++, json_text(c.tags));
+    int i = bind_fields(q, c, 1);
     q.bind(i++, c.id);
     q.bind(i++, c.tenant_id);
     q.exec();
@@ -122,35 +129,10 @@ void insert_company(SQLite::Database& db, const Company& c) {
     SQLite::Statement q(db, std::string("INSERT INTO companies (") + kColumns +
                                 ") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
                                 "?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
-    int i = 1;
-    q.bind(i++, c.id);
-    q.bind(i++, c.tenant_id);
-    q.bind(i++, c.lead_key);
-    q.bind(i++, c.name);
-    q.bind(i++, c.industry);
-    q.bind(i++, c.address);
-    q.bind(i++, c.url);
-    q.bind(i++, c.source);
-    q.bind(i++, c.source_detail);
-    q.bind(i++, c.trigger);
-    q.bind(i++, c.status);
-    q.bind(i++, c.owner);
-    q.bind(i++, json_text(c.phones));
-    q.bind(i++, json_text(c.faxes));
-    q.bind(i++, json_text(c.emails));
-    q.bind(i++, json_text(c.forms));
-    q.bind(i++, c.sales_refusal);
-    q.bind(i++, c.unsubscribed ? 1 : 0);
-    q.bind(i++, c.call_ng ? 1 : 0);
-    bind_json_or_null(q, i++, c.analysis);
-    bind_json_or_null(q, i++, c.call_memo);
-    q.bind(i++, c.site_title);
-    q.bind(i++, c.site_excerpt);
-    q.bind(i++, c.next_call_at);
-    q.bind(i++, c.last_contact_at);
-    q.bind(i++, c.api_cost_jpy);
-    q.bind(i++, json_text(c.tags));
-    q.bind(i++, c.created_at);
+    q.bind(1, c.id);
+    q.bind(2, c.tenant_id);
+    const int i = bind_fields(q, c, 3);
+    q.bind(i, c.created_at);
     q.exec();
 }
 
