@@ -21,7 +21,7 @@ void register_once(std::map<std::string, std::string>& map, const std::string& k
 bool append_new(std::vector<std::string>& existing, const std::vector<std::string>& incoming,
                 bool phone_like) {
     const auto comparable = [phone_like](const std::string& value) {
-        if (!phone_like) return ascii_lower(value);
+        if (!phone_like) return lower(value);
         auto normalized = normalize_phone(value);
         return normalized.empty() ? value : normalized;
     };
