@@ -74,8 +74,27 @@ TEST_F(AccessTest, BootstrapOfAFreshAccount) {
     const auto snapshot = nlohmann::ordered_json::parse(res->body);
     std::vector<std::string> keys;
     for (const auto& item : snapshot.items()) keys.push_back(item.key());
-    EXPECT_EQ(keys, (std::vector<std::string>{"me", "tenant", "setupDone", "unsubscribeMode",
-                                              "users", "rules", "budget"}));
+    EXPECT_EQ(keys, (std::vector<std::string>{
+                        "me", "tenant", "setupDone", "unsubscribeMode", "companies", "callLogs",
+                        "messages", "activities", "jobs", "schedules", "profiles", "suppressions",
+                        "services", "users", "rules", "budget", "usage", "teamStats", "options"}));
+    for (const char* list : {"companies", "callLogs", "messages", "activities", "jobs",
+                             "schedules", "profiles", "suppressions", "usage"}) {
+        EXPECT_EQ(snapshot[list], nlohmann::ordered_json::array()) << list;
+    }
+    ASSERT_EQ(snapshot["services"].size(), 6u);
+    for (const auto& service : snapshot["services"]) {
+        EXPECT_EQ(service["configured"], false);
+        EXPECT_EQ(service["status"], "未設定");
+    }
+    EXPECT_EQ(snapshot["services"][4]["available"], false);  // no OAuth client configured
+    const auto& team = snapshot["teamStats"]["rows"];
+    ASSERT_EQ(team.size(), 1u);
+    EXPECT_EQ(team[0]["user"], "担当者");
+    EXPECT_EQ(team[0]["total"], 0);
+    EXPECT_EQ(snapshot["options"]["sendVia"], "smtp");
+    EXPECT_EQ(snapshot["options"]["bounce"], nlohmann::ordered_json::object());
+    EXPECT_FALSE(snapshot["options"]["model"].get<std::string>().empty());
     EXPECT_EQ(snapshot["me"]["name"], "担当者");
     EXPECT_EQ(snapshot["me"]["role"], "管理者");
     EXPECT_EQ(snapshot["users"].size(), 1u);

@@ -37,18 +37,17 @@ TEST_F(ExportTest, CompaniesAsExcelReadsThem) {
     ASSERT_TRUE(res);
     ASSERT_EQ(res->status, 200);
     EXPECT_EQ(res->get_header_value("Content-Type"), "text/csv; charset=utf-8");
+    // The client library hands header values back percent-decoded; the wire form is unit-tested.
     const auto name = res->get_header_value("X-Filename");
-    EXPECT_TRUE(std::regex_match(
-        name, std::regex("%E4%BC%81%E6%A5%AD%E4%B8%80%E8%A6%A7_\\d{8}_\\d{4}\\.csv")))
-        << name;
+    EXPECT_TRUE(std::regex_match(name, std::regex("企業一覧_\\d{8}_\\d{4}\\.csv"))) << name;
     EXPECT_EQ(res->get_header_value("Content-Disposition"), "attachment; filename*=UTF-8''" + name);
 
     const auto& csv = res->body;
     ASSERT_EQ(csv.rfind("\xEF\xBB\xBF企業名,業種,住所,公式サイト,電話番号,FAX,", 0), 0u);
     const auto rows_start = csv.find("\r\n") + 2;
     // Newest first; quotes doubled; the formula-like name defused.
-    EXPECT_EQ(csv.substr(rows_start, csv.find("\r\n", rows_start) - rows_start).substr(0, 30),
-              "\"株式会社\"\"引用\"\",カンマ\",");
+    const std::string first_row = "\"株式会社\"\"引用\"\",カンマ\",";
+    EXPECT_EQ(csv.compare(rows_start, first_row.size(), first_row), 0) << csv.substr(rows_start, 60);
     EXPECT_NE(csv.find("\"'=HYPERLINK(\"\"x\"\")\",,,,078-1 / 078-2,"), std::string::npos);
     EXPECT_NE(csv.find(",山田 y@example.jp,2026-01-01T09:00\r\n"), std::string::npos);
     EXPECT_EQ(seed_->text("SELECT detail FROM activities WHERE type = 'データ出力'"),
