@@ -168,7 +168,12 @@ ContactsByCompany contacts_by_company(SQLite::Database& db, const std::string& t
     std::string current;
     auto flush = [&] {
         if (current.empty()) return;
-        rendered[current] = std::string("[") + std::string(buffer.GetString(), buffer.GetSize()) + "]";
+        std::string array;
+        array.reserve(buffer.GetSize() + 2);
+        array.push_back('[');
+        array.append(buffer.GetString(), buffer.GetSize());
+        array.push_back(']');
+        rendered[current] = std::move(array);
         buffer.Clear();
     };
     while (q.executeStep()) {
