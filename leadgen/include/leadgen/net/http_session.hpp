@@ -37,6 +37,7 @@ class HttpSession {
     // Sent with every request unless a request header of the same name replaces it.
     const Headers& default_headers() const;
 
+    // For request_with_retry; callers have no use for it.
     Impl& impl() { return *impl_; }
 
   private:
