@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -146,13 +147,38 @@ void set_trust_store(CURL* curl) {
     }
 }
 
-void set_timeouts(CURL* curl, double timeout) {
+// No byte moving either way for `timeout` seconds ends the attempt: a stall, not a slow total, is
+// what times out. libcurl's own low-speed check averages over several seconds, so an uploaded
+// body would hide a silent server for that long.
+struct StallWatch {
+    std::chrono::steady_clock::duration limit;
+    std::chrono::steady_clock::time_point last_progress = std::chrono::steady_clock::now();
+    curl_off_t downloaded = 0;
+    curl_off_t uploaded = 0;
+    bool stalled = false;
+};
+
+int watch_progress(void* data, curl_off_t, curl_off_t downloaded, curl_off_t, curl_off_t uploaded) {
+    auto& watch = *static_cast<StallWatch*>(data);
+    const auto now = std::chrono::steady_clock::now();
+    if (downloaded != watch.downloaded || uploaded != watch.uploaded) {
+        watch.downloaded = downloaded;
+        watch.uploaded = uploaded;
+        watch.last_progress = now;
+        return 0;
+    }
+    watch.stalled = now - watch.last_progress >= watch.limit;
+    return watch.stalled ? 1 : 0;
+}
+
+void set_timeouts(CURL* curl, double timeout, StallWatch& watch) {
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS,
                      std::max(1L, static_cast<long>(std::lround(timeout * 1000))));
-    // No data for `timeout` seconds ends the attempt: a stall, not a slow total, is what times out.
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME,
-                     std::max(1L, static_cast<long>(std::ceil(timeout))));
+    watch.limit = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+        std::chrono::duration<double>(timeout));
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, watch_progress);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &watch);
 }
 
 Headers response_headers(CURL* curl) {
@@ -222,16 +248,21 @@ Attempt perform_attempt(HttpSession& session, std::string_view method, const std
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &received);
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, error_buffer);
     set_method_and_body(curl, method, body);
-    set_timeouts(curl, timeout);
+    StallWatch watch;
+    set_timeouts(curl, timeout, watch);
     set_trust_store(curl);
 
     const CURLcode code = curl_easy_perform(curl);
     Attempt attempt = code == CURLE_OK ? read_response(curl, url, std::move(received))
-                                       : classify(code, error_buffer);
+                      : watch.stalled
+                          ? failed(Outcome::kTimeout, "", "no data for the time-out")
+                          : classify(code, error_buffer);
     // The handle outlives this call; it must not keep pointers into this frame.
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, nullptr);
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, nullptr);
     curl_easy_setopt(curl, CURLOPT_CURLU, nullptr);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, nullptr);
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 1L);
     return attempt;
 }
 
