@@ -10,6 +10,7 @@
 #include "app/http/router.hpp"
 #include "app/routers/core.hpp"
 #include "app/routers/export.hpp"
+#include "app/routers/jobs.hpp"
 #include "app/routers/meta.hpp"
 #include "leadgen/config/load_config.hpp"
 #include "platform/environment.hpp"
@@ -52,7 +53,9 @@ Application::Application(Settings settings)
       base_config_(load_base_config()),
       secrets_(settings_),
       pool_(database_path(settings_)),
-      context_{settings_, base_config_, secrets_, pool_} {
+      context_{settings_, base_config_, secrets_, pool_},
+      worker_(pool_, std::chrono::milliseconds(
+                         static_cast<long long>(settings_.worker_interval_seconds * 1000))) {
     http_.new_task_queue = [] { return new httplib::ThreadPool(kRequestThreads); };
     http_.set_tcp_nodelay(true);
     http_.set_socket_options(exclusive_port);
@@ -68,6 +71,7 @@ void Application::mount_routes() {
     Router router(http_, pool_, settings_.local_token);
     mount_core(router, context_);
     mount_export(router, context_);
+    mount_jobs(router);
     mount_meta(router, settings_);
 }
 

@@ -7,8 +7,8 @@
 
 #include "app/app_context.hpp"
 #include "app/db/connection_pool.hpp"
+#include "app/jobs/worker.hpp"
 #include "app/secrets.hpp"
-#include "app/services/worker.hpp"
 #include "app/settings.hpp"
 
 namespace kovanta {
@@ -46,8 +46,9 @@ private:
     SecretBox secrets_;
     db::ConnectionPool pool_;
     AppContext context_;
-    Worker worker_;
     httplib::Server http_;
+    // Last member: destroyed first, so its thread never outlives the pool it uses.
+    Worker worker_;
 };
 
 }  // namespace kovanta

@@ -78,3 +78,23 @@ std::string decode_to_utf8(std::string_view bytes, std::string_view charset) {
 }
 
 }  // namespace leadgen
+
+namespace leadgen {
+
+StrictDecode decode_exactly(std::string_view bytes, std::string_view charset) {
+    UErrorCode status = U_ZERO_ERROR;
+    const std::string name(charset);
+    ConverterPtr converter(ucnv_open(name.c_str(), &status), ucnv_close);
+    if (U_FAILURE(status) || !converter) return {StrictDecode::kUnknownCharset, {}};
+    ucnv_setToUCallBack(converter.get(), UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr,
+                        &status);
+    if (U_FAILURE(status)) return {StrictDecode::kUnknownCharset, {}};
+    const icu::UnicodeString text(bytes.data(), static_cast<int32_t>(bytes.size()),
+                                  converter.get(), status);
+    if (U_FAILURE(status)) return {StrictDecode::kInvalid, {}};
+    StrictDecode out{StrictDecode::kDecoded, {}};
+    text.toUTF8String(out.text);
+    return out;
+}
+
+}  // namespace leadgen

@@ -41,6 +41,10 @@ public:
     std::optional<bool> optional_boolean(const std::string& field);
     std::optional<std::vector<std::string>> optional_text_list(const std::string& field);
     bool has(const std::string& field) const;
+    // A problem found by the caller's own check, reported with the others by finish().
+    void add_problem(const std::string& field, std::string msg, std::string type) {
+        problem(field, std::move(msg), std::move(type));
+    }
 
     // Throws ValidationError when any problem was found.
     void finish() const;

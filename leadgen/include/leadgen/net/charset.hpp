@@ -15,4 +15,12 @@ std::optional<std::string> charset_of_content_type(std::string_view content_type
 // An empty or unknown charset name decodes as UTF-8. Never throws for bad input.
 std::string decode_to_utf8(std::string_view bytes, std::string_view charset);
 
+// `bytes` in `charset` as UTF-8 only when every byte sequence is valid there: for input that
+// must be refused rather than repaired (an uploaded file in a guessed encoding).
+struct StrictDecode {
+    enum Outcome { kDecoded, kInvalid, kUnknownCharset } outcome;
+    std::string text;
+};
+StrictDecode decode_exactly(std::string_view bytes, std::string_view charset);
+
 }  // namespace leadgen

@@ -51,6 +51,13 @@ std::optional<Tenant> first_tenant(SQLite::Database& db) {
     return read_tenant(q);
 }
 
+std::optional<Tenant> find_tenant(SQLite::Database& db, const std::string& id) {
+    SQLite::Statement q(db, std::string("SELECT ") + kTenantColumns + " FROM tenants WHERE id = ?");
+    q.bind(1, id);
+    if (!q.executeStep()) return std::nullopt;
+    return read_tenant(q);
+}
+
 void insert_tenant(SQLite::Database& db, const Tenant& t) {
     SQLite::Statement q(db, std::string("INSERT INTO tenants (") + kTenantColumns +
                                 ") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");

@@ -36,6 +36,7 @@ struct User {
 
 // The tenant with the smallest created_at, if any.
 std::optional<Tenant> first_tenant(SQLite::Database& db);
+std::optional<Tenant> find_tenant(SQLite::Database& db, const std::string& id);
 void insert_tenant(SQLite::Database& db, const Tenant& tenant);
 
 // Administrators first, then by id.

@@ -1,0 +1,171 @@
+#include "app/jobs/job_requests.hpp"
+
+#include <algorithm>
+#include <vector>
+
+#include "app/db/records/credential.hpp"
+#include "app/text.hpp"
+
+namespace kovanta {
+
+namespace {
+
+using nlohmann::json;
+
+// The texts of a list field; absent, null or a non-list reads as empty, non-text items are
+// skipped.
+std::vector<std::string> texts(const json& raw, const char* key) {
+    std::vector<std::string> out;
+    const auto it = raw.find(key);
+    if (it == raw.end() || !it->is_array()) return out;
+    for (const auto& item : *it) {
+        if (item.is_string()) out.push_back(item.get<std::string>());
+    }
+    return out;
+}
+
+bool flag(const json& raw, const char* key, bool fallback) {
+    const auto it = raw.find(key);
+    return it != raw.end() && it->is_boolean() ? it->get<bool>() : fallback;
+}
+
+long long whole(const json& raw, const char* key, long long fallback) {
+    const auto it = raw.find(key);
+    if (it == raw.end() || !it->is_number()) return fallback;
+    return it->is_number_integer() ? it->get<long long>()
+                                   : static_cast<long long>(it->get<double>());
+}
+
+std::string text(const json& raw, const char* key, const std::string& fallback) {
+    const auto it = raw.find(key);
+    return it != raw.end() && it->is_string() ? it->get<std::string>() : fallback;
+}
+
+std::string joined(const std::vector<std::string>& items, const char* separator) {
+    std::string out;
+    for (const auto& item : items) {
+        if (!out.empty()) out += separator;
+        out += item;
+    }
+    return out;
+}
+
+std::vector<std::string> cleaned(const std::vector<std::string>& items) {
+    std::vector<std::string> out;
+    for (const auto& item : items) {
+        auto value = trim(item);
+        if (!value.empty()) out.push_back(std::move(value));
+    }
+    return out;
+}
+
+}  // namespace
+
+const std::map<std::string, std::string>& pref_codes() {
+    static const std::map<std::string, std::string> codes = {
+        {"北海道", "01"}, {"東京都", "13"}, {"神奈川県", "14"}, {"愛知県", "23"}, {"京都府", "26"},
+        {"大阪府", "27"}, {"兵庫県", "28"}, {"奈良県", "29"},   {"福岡県", "40"}};
+    return codes;
+}
+
+const std::map<std::string, std::string>& trigger_codes() {
+    static const std::map<std::string, std::string> codes = {
+        {"新規設立", "01"}, {"本店移転", "12"}, {"商号変更", "11"}};
+    return codes;
+}
+
+const std::map<std::string, std::string>& news_periods() {
+    static const std::map<std::string, std::string> periods = {
+        {"day", "過去1日"}, {"week", "過去1週間"}, {"month", "過去1か月"}};
+    return periods;
+}
+
+const char* const WEEKDAYS[7] = {"月", "火", "水", "木", "金", "土", "日"};
+
+void require_key(db::UnitOfWork& uow, const std::string& tenant_id, const std::string& key,
+                 const std::string& label) {
+    const auto stored = db::find_credential(uow.db(), tenant_id, key);
+    if (!stored || stored->encrypted_value.empty()) {
+        throw JobRequestError(label + "が未登録です（設定 → 外部サービスで登録してください）");
+    }
+}
+
+BuiltRequest build_places(db::UnitOfWork& uow, const std::string& tenant_id, const json& raw) {
+    const auto keywords = texts(raw, "keywords");
+    const auto areas = texts(raw, "areas");
+    if (keywords.empty() || areas.empty()) {
+        throw JobRequestError("業種キーワードと地域を指定してください");
+    }
+    require_key(uow, tenant_id, "serper", kSerperKeyLabel);
+    if (flag(raw, "ai", false)) require_key(uow, tenant_id, "gemini", kGeminiKeyLabel);
+    const long long pages = std::clamp(whole(raw, "pages", 1), 1LL, 5LL);
+
+    json params = {{"keywords", keywords},
+                   {"areas", areas},
+                   {"pages", pages},
+                   {"excludeBranches", flag(raw, "excludeBranches", true)},
+                   {"ai", flag(raw, "ai", true)},
+                   {"profileId", text(raw, "profileId", "")}};
+    std::string condition = joined(keywords, "・") + " × " + std::to_string(areas.size()) +
+                            "地域 × " + std::to_string(pages) + "ページ";
+    return {std::move(condition), std::move(params)};
+}
+
+BuiltRequest build_nta(db::UnitOfWork& uow, const std::string& tenant_id, const json& raw) {
+    require_key(uow, tenant_id, "nta", kNtaKeyLabel);
+    const std::string prefecture = text(raw, "prefecture", "兵庫県");
+    const auto code = pref_codes().find(prefecture);
+    if (code == pref_codes().end()) throw JobRequestError("未対応の都道府県です");
+    auto triggers = texts(raw, "triggers");
+    if (triggers.empty()) triggers = {"新規設立", "本店移転"};
+    const long long days = std::clamp(whole(raw, "days", 7), 1LL, 365LL);
+    std::vector<std::string> process_codes;
+    for (const auto& trigger : triggers) {
+        if (const auto known = trigger_codes().find(trigger); known != trigger_codes().end()) {
+            process_codes.push_back(known->second);
+        }
+    }
+    json params = {{"prefecture", prefecture},
+                   {"triggers", triggers},
+                   {"days", days},
+                   {"ai", flag(raw, "ai", true)},
+                   {"profileId", text(raw, "profileId", "")},
+                   {"areaCode", code->second},
+                   {"processCodes", process_codes}};
+    std::string condition =
+        prefecture + " / " + joined(triggers, "・") + " / 過去" + std::to_string(days) + "日";
+    return {std::move(condition), std::move(params)};
+}
+
+BuiltRequest build_news(db::UnitOfWork& uow, const std::string& tenant_id, const json& raw) {
+    const auto areas = cleaned(texts(raw, "areas"));
+    const auto events = cleaned(texts(raw, "events"));
+    if (areas.empty() || events.empty()) {
+        throw JobRequestError("地域と出来事のキーワードを指定してください");
+    }
+    if (areas.size() * events.size() > 30) {
+        throw JobRequestError("検索回数が多すぎます（地域 × キーワードは30通りまで）");
+    }
+    require_key(uow, tenant_id, "serper", kSerperKeyLabel);
+    require_key(uow, tenant_id, "gemini", kGeminiNewsKeyLabel);
+    std::string period = text(raw, "period", "week");
+    if (!news_periods().contains(period)) period = "week";
+
+    json params = {{"areas", areas},
+                   {"events", events},
+                   {"period", period},
+                   {"ai", flag(raw, "ai", true)},
+                   {"profileId", text(raw, "profileId", "")}};
+    std::string condition = "ニュース / " + joined(areas, "・") + " / " + joined(events, "・") +
+                            " / " + news_periods().at(period);
+    return {std::move(condition), std::move(params)};
+}
+
+const RequestBuilder* builder_for(const std::string& source) {
+    static const std::map<std::string, RequestBuilder> builders = {
+        {kSourcePlaces, build_places}, {kSourceNta, build_nta}, {kSourceNews, build_news}};
+    const auto it = builders.find(source);
+    return it == builders.end() ? nullptr : &it->second;
+}
+
+}  // namespace kovanta
