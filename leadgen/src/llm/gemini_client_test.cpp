@@ -1,20 +1,20 @@
 #include "leadgen/llm/gemini_client.hpp"
 
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <map>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "../testing/closed_port.hpp"
 #include "../testing/log_capture.hpp"
 #include "gemini_test_support.hpp"
 
 namespace leadgen {
 namespace {
+
+using testing::closed_port;
 
 using testing::api_session;
 using testing::fresh_fakes;
@@ -31,19 +31,6 @@ using OrderedJson = nlohmann::ordered_json;
 const OrderedJson kSchema = OrderedJson::parse(
     R"({"type":"OBJECT","properties":{"z":{"type":"STRING"},"a":{"type":"STRING"}},)"
     R"("propertyOrdering":["z","a"]})");
-
-// A loopback port that nothing listens on.
-int closed_port() {
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-    socklen_t len = sizeof addr;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-    close(fd);
-    return ntohs(addr.sin_port);
-}
 
 // The message the double answers a model it does not serve with.
 std::string not_found(const std::string& model) {

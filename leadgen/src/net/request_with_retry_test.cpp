@@ -1,19 +1,19 @@
 #include "leadgen/net/request_with_retry.hpp"
 
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "../testing/closed_port.hpp"
 #include "../testing/fakes_server.hpp"
 #include "../testing/log_capture.hpp"
 
 namespace leadgen {
 namespace {
+
+using testing::closed_port;
 
 using testing::fresh_fakes;
 using testing::LogCapture;
@@ -26,19 +26,6 @@ std::vector<std::string> log_lines(const LogCapture& capture) {
                       line.message);
     }
     return out;
-}
-
-// A loopback port that nothing listens on.
-int closed_port() {
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-    socklen_t len = sizeof addr;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-    close(fd);
-    return ntohs(addr.sin_port);
 }
 
 nlohmann::json answer(int status, std::optional<std::string> retry_after = std::nullopt,

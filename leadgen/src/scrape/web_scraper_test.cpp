@@ -1,18 +1,18 @@
 #include "leadgen/scrape/web_scraper.hpp"
 
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <thread>
 
+#include "../testing/closed_port.hpp"
 #include "../testing/fakes_server.hpp"
 #include "../testing/log_capture.hpp"
 
 namespace leadgen {
 namespace {
+
+using testing::closed_port;
 
 using testing::fresh_fakes;
 using testing::LogCapture;
@@ -47,18 +47,6 @@ bool logged(const LogCapture& log, spdlog::level::level_enum level, const std::s
         if (entry.level == level && entry.message == line) return true;
     }
     return false;
-}
-
-int closed_port() {
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-    socklen_t length = sizeof addr;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &length);
-    close(fd);
-    return ntohs(addr.sin_port);
 }
 
 nlohmann::json robots_answer(int status, const std::string& body = "", int delay_ms = 0) {
