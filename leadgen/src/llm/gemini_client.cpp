@@ -65,7 +65,11 @@ void check_status(const std::optional<HttpResponse>& response) {
     const int status = response->status;
     if (status < 400) return;
     const std::string code = std::to_string(status);
-    if (status == 401 || status == 403) {
+    // The service answers a key it does not know with 400 and the reason API_KEY_INVALID: as
+    // final as a 401, and every later call would pay the same refusal.
+    const bool rejected_key =
+        status == 400 && response->text().find("API_KEY_INVALID") != std::string::npos;
+    if (status == 401 || status == 403 || rejected_key) {
         throw LlmFatalError("Gemini 認証エラー HTTP " + code + ": " +
                             utf8_prefix(response->text(), 200));
     }
