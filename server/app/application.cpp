@@ -8,6 +8,7 @@
 #include "app/demo.hpp"
 #include "app/http/cors.hpp"
 #include "app/http/router.hpp"
+#include "app/pipelines/job_runner.hpp"
 #include "app/routers/core.hpp"
 #include "app/routers/export.hpp"
 #include "app/routers/jobs.hpp"
@@ -61,6 +62,12 @@ Application::Application(Settings settings)
     http_.set_socket_options(exclusive_port);
     http_.set_keep_alive_max_count(1000);
     mount_routes();
+    WorkerSteps steps;
+    steps.run_job = [environment = JobEnvironment{secrets_, base_config_}](db::UnitOfWork& uow,
+                                                                           db::Job& job) {
+        run_job(uow, job, environment);
+    };
+    worker_.set_steps(std::move(steps));
 }
 
 Application::~Application() { worker_.stop(); }

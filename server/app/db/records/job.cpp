@@ -66,4 +66,35 @@ void insert_job(SQLite::Database& db, const Job& j) {
     q.exec();
 }
 
+void update_job_progress(SQLite::Database& db, const Job& j) {
+    SQLite::Statement q(db,
+                        "UPDATE jobs SET processed = ?, total = ?, found = ?, merged = ?, "
+                        "cost_jpy = ?, error = ? WHERE id = ?");
+    q.bind(1, static_cast<int64_t>(j.processed));
+    q.bind(2, static_cast<int64_t>(j.total));
+    q.bind(3, static_cast<int64_t>(j.found));
+    q.bind(4, static_cast<int64_t>(j.merged));
+    q.bind(5, j.cost_jpy);
+    q.bind(6, j.error);
+    q.bind(7, j.id);
+    q.exec();
+}
+
+void update_job(SQLite::Database& db, const Job& j) {
+    update_job_progress(db, j);
+    SQLite::Statement q(db,
+                        "UPDATE jobs SET status = ?, started_at = ?, finished_at = ? WHERE id = ?");
+    q.bind(1, j.status);
+    q.bind(2, j.started_at);
+    q.bind(3, j.finished_at);
+    q.bind(4, j.id);
+    q.exec();
+}
+
+std::string job_status(SQLite::Database& db, const std::string& id) {
+    SQLite::Statement q(db, "SELECT status FROM jobs WHERE id = ?");
+    q.bind(1, id);
+    return q.executeStep() ? text_or(q.getColumn(0)) : std::string();
+}
+
 }  // namespace kovanta::db

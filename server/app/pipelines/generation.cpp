@@ -1,0 +1,161 @@
+#include "app/pipelines/generation.hpp"
+
+#include <SQLiteCpp/Statement.h>
+
+#include "app/access/activity_log.hpp"
+#include "app/db/records/message.hpp"
+#include "app/db/stamps.hpp"
+#include "app/pipelines/job_environment.hpp"
+#include "app/pipelines/job_runner.hpp"
+#include "app/pipelines/lead_mapping.hpp"
+#include "app/pipelines/usage_sink.hpp"
+#include "app/services/credentials/credential_store.hpp"
+#include "leadgen/net/http_session.hpp"
+#include "leadgen/scrape/web_scraper.hpp"
+#include "leadgen/text/utf8.hpp"
+
+namespace kovanta {
+
+namespace {
+
+std::string field(const nlohmann::ordered_json& object, const char* key) {
+    const auto it = object.find(key);
+    return it != object.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+db::Message draft(const db::Company& company, const char* channel, const std::string& to,
+                  const std::string& subject, const std::string& body,
+                  const std::string& profile_id) {
+    db::Message m;
+    m.id = new_id();
+    m.tenant_id = company.tenant_id;
+    m.company_id = company.id;
+    m.channel = channel;
+    m.to = to;
+    m.subject = subject;
+    m.body = body;
+    m.profile_id = profile_id;
+    m.unsubscribe_token = new_uuid_hex();
+    return m;
+}
+
+// A scrape of the company's site copied into it; the numbers only when it had none.
+void scrape_into(db::Company& company, leadgen::WebScraper& scraper) {
+    const auto scraped = scraper.scrape(company.url);
+    company.url = scraped.url;
+    company.site_title = scraped.title;
+    company.site_excerpt = scraped.text_excerpt;
+    company.sales_refusal = scraped.sales_refusal;
+    company.faxes = scraped.fax_numbers;
+    company.emails = scraped.emails;
+    company.forms = scraped.contact_form_urls;
+    if (company.phones.empty()) company.phones = scraped.phone_numbers;
+}
+
+}  // namespace
+
+std::optional<Writer> build_writer(const leadgen::AppConfig& config, leadgen::UsageTracker& tracker,
+                                   const nlohmann::ordered_json& my_company) {
+    if (config.secrets.gemini_api_key.empty()) return std::nullopt;
+    Writer w;
+    w.client = std::make_unique<leadgen::GeminiClient>(
+        std::make_shared<leadgen::HttpSession>(leadgen::create_session(leadgen::kApiUserAgent)),
+        config.secrets.gemini_api_key, config.generation.model,
+        leadgen::gemini_options(config.generation, &tracker));
+    w.writer =
+        std::make_unique<leadgen::MessageWriter>(*w.client, my_company, config.generation);
+    return w;
+}
+
+int save_generation(db::UnitOfWork& uow, db::Company& company,
+                    const leadgen::GenerationResult& result, const std::string& profile_id) {
+    company.analysis = analysis_out(result.analysis);
+    company.call_memo = memo_out(result.messages);
+    db::update_company(uow.db(), company);
+    SQLite::Statement drop(uow.db(),
+                           "DELETE FROM messages WHERE company_id = ? AND status = '下書き'");
+    drop.bind(1, company.id);
+    drop.exec();
+    if (!result.messages_skipped_reason.empty()) return 0;
+
+    int added = 0;
+    const auto email_body = field(result.messages, "email_body");
+    if (!company.emails.empty() && !email_body.empty()) {
+        db::insert_message(uow.db(), draft(company, "email", company.emails.front(),
+                                           field(result.messages, "email_subject"), email_body,
+                                           profile_id));
+        ++added;
+    }
+    const auto form_body = field(result.messages, "form_body");
+    if (!company.forms.empty() && !form_body.empty()) {
+        db::insert_message(uow.db(), draft(company, "form", company.forms.front(),
+                                           field(result.messages, "form_subject"), form_body,
+                                           profile_id));
+        ++added;
+    }
+    return added;
+}
+
+void generate_for(db::UnitOfWork& uow, leadgen::MessageWriter& writer, db::Company& company,
+                  const std::string& profile_id, const std::string& user) {
+    const auto result = writer.generate(lead_from_company(company));
+    if (!result.success) {
+        log_activity(uow, company.tenant_id, company.id, "AI生成",
+                     "生成に失敗: " + leadgen::utf8_prefix(result.error, 200), user);
+        return;
+    }
+    const int drafts = save_generation(uow, company, result, profile_id);
+    log_activity(uow, company.tenant_id, company.id, "AI生成",
+                 result.messages_skipped_reason.empty()
+                     ? "企業分析・架電メモ・下書き" + std::to_string(drafts) + "件を生成"
+                     : std::string("架電メモのみ生成（営業お断り表記あり）"),
+                 user);
+}
+
+void run_generate(db::UnitOfWork& uow, db::Job& job, const db::Tenant& tenant,
+                  const JobEnvironment& environment) {
+    const auto config = runtime_config(uow, environment.secrets, environment.base_config, tenant);
+    leadgen::UsageTracker tracker(config.pricing);
+    UsageSink sink(job, tracker);
+
+    const auto profile = job_profile(uow, job);
+    if (!profile) throw std::runtime_error("提案内容（自社サービス）が登録されていません");
+    const auto owner = job_owner(uow, job);
+    auto writer = build_writer(config, tracker,
+                               my_company_config(tenant, *profile, owner ? owner->name : job.user));
+    if (!writer) throw std::runtime_error("Gemini のAPIキーが未登録です（設定 → 外部サービス）");
+    leadgen::WebScraper scraper(config.scraper);
+
+    std::vector<std::string> ids;
+    if (const auto it = job.params.find("companyIds"); it != job.params.end() && it->is_array()) {
+        for (const auto& id : *it) ids.push_back(id.is_string() ? id.get<std::string>() : "");
+    }
+    job.total = static_cast<long long>(ids.size());
+    db::update_job_progress(uow.db(), job);
+    uow.commit();
+
+    for (const auto& id : ids) {
+        check_stop(uow, job, tenant);
+        ++job.processed;
+        db::update_job_progress(uow.db(), job);
+        auto company = db::find_company(uow.db(), tenant.id, id);
+        uow.commit();  // no transaction while the site is read or the model writes
+        if (!company) continue;
+
+        if (!company->url.empty() && company->site_excerpt.empty()) scrape_into(*company, scraper);
+        if (company->site_excerpt.empty() && !config.generation.generate_without_url) {
+            log_activity(uow, tenant.id, company->id, "AI生成",
+                         "公式サイトの内容が無いため生成をスキップ", job.user);
+            db::update_company(uow.db(), *company);
+        } else {
+            generate_for(uow, *writer->writer, *company, profile->id, job.user);
+            db::update_company(uow.db(), *company);
+        }
+        sink.flush(uow, &*company);
+        ++job.found;
+        db::update_job_progress(uow.db(), job);
+        uow.commit();
+    }
+}
+
+}  // namespace kovanta

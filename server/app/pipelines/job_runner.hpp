@@ -1,0 +1,33 @@
+#pragma once
+// Running one job to its end: marks it running, runs its collection or generation, and records
+// how it ended. Every failure of the job is stored in its row, never passed on.
+#include <stdexcept>
+#include <string>
+
+#include "app/db/records/account.hpp"
+#include "app/db/records/job.hpp"
+#include "app/db/records/service_profile.hpp"
+#include "app/db/unit_of_work.hpp"
+#include "app/pipelines/job_environment.hpp"
+
+namespace kovanta {
+
+// Ends a job early: stopped by the user or by the month's budget.
+class JobStopped : public std::runtime_error {
+public:
+    JobStopped() : std::runtime_error("停止") {}
+};
+
+void run_job(db::UnitOfWork& uow, db::Job& job, const JobEnvironment& environment);
+
+// Before every lead or company: throws JobStopped when the job was stopped or the month's
+// budget is spent while stopAtLimit is on (then with the job's error set).
+void check_stop(db::UnitOfWork& uow, db::Job& job, const db::Tenant& tenant);
+
+// The profile named by `profileId` when it is the tenant's, else the first active one.
+std::optional<db::ServiceProfile> job_profile(db::UnitOfWork& uow, const db::Job& job);
+
+// The user named by `userId`, when there is one.
+std::optional<db::User> job_owner(db::UnitOfWork& uow, const db::Job& job);
+
+}  // namespace kovanta

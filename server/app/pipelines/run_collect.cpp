@@ -1,0 +1,118 @@
+#include "app/pipelines/run_collect.hpp"
+
+#include <spdlog/spdlog.h>
+
+#include "app/access/activity_log.hpp"
+#include "app/db/stamps.hpp"
+#include "app/pipelines/collect_leads.hpp"
+#include "app/pipelines/generation.hpp"
+#include "app/pipelines/job_runner.hpp"
+#include "app/pipelines/lead_mapping.hpp"
+#include "app/pipelines/usage_sink.hpp"
+#include "app/services/credentials/credential_store.hpp"
+#include "app/services/dedup/dedup_index.hpp"
+#include "leadgen/enrich/enrich_lead.hpp"
+#include "leadgen/llm/llm_error.hpp"
+#include "leadgen/net/http_session.hpp"
+#include "leadgen/search/create_provider.hpp"
+#include "leadgen/text/utf8.hpp"
+
+namespace kovanta {
+
+namespace {
+
+bool wants_ai(const db::Job& job) {
+    const auto it = job.params.find("ai");
+    return it != job.params.end() && it->is_boolean() && it->get<bool>();
+}
+
+}  // namespace
+
+void run_collect(db::UnitOfWork& uow, db::Job& job, const db::Tenant& tenant,
+                 const JobEnvironment& environment) {
+    const auto config = runtime_config(uow, environment.secrets, environment.base_config, tenant);
+    leadgen::UsageTracker tracker(config.pricing);
+    UsageSink sink(job, tracker);
+    const std::string person = job.user.empty() ? kSystemUser : job.user;
+    const auto profile = job_profile(uow, job);
+    const auto owner = job_owner(uow, job);
+    uow.commit();  // the source's calls take minutes
+
+    auto leads = collect_leads(job, config, tracker);
+    job.total = static_cast<long long>(leads.size());
+    sink.flush(uow);
+    db::update_job_progress(uow.db(), job);
+    uow.commit();
+
+    leadgen::OfficialUrlFinder finder(
+        leadgen::create_provider(config.search, config.secrets,
+                                 leadgen::create_session(leadgen::kApiUserAgent), &tracker),
+        config.search);
+    leadgen::WebScraper scraper(config.scraper);
+    std::optional<Writer> writer;
+    if (wants_ai(job) && profile) {
+        writer = build_writer(config, tracker,
+                              my_company_config(tenant, *profile, owner ? owner->name : person));
+    }
+    const double share = job.cost_jpy / static_cast<double>(leads.empty() ? 1 : leads.size());
+    DedupIndex index(uow, tenant.id);
+    const std::string source_label = job.source + "「" + job.condition + "」";
+    uow.commit();
+
+    for (auto& lead : leads) {
+        check_stop(uow, job, tenant);
+        ++job.processed;
+        db::update_job_progress(uow.db(), job);
+        if (index.known_key(lead)) {
+            uow.commit();
+            continue;
+        }
+        auto duplicate = index.find(lead);
+        uow.commit();  // no transaction while the lead is searched and scraped
+        if (!duplicate) {
+            try {
+                leadgen::enrich_lead(lead, finder, scraper);
+            } catch (const std::exception& e) {
+                spdlog::error("解析エラー: {}", lead.name);
+                lead.errors.push_back(e.what());
+            }
+            duplicate = index.find(lead);
+        }
+        if (duplicate) {
+            merge_lead(uow, index, *duplicate, lead, source_label);
+            ++job.merged;
+            sink.flush(uow, &duplicate->company);
+            db::update_job_progress(uow.db(), job);
+            uow.commit();
+            continue;
+        }
+
+        auto company = company_from_lead(tenant.id, lead);
+        apply_enrichment(company, lead);
+        company.id = new_id();
+        company.created_at = now_str();
+        company.api_cost_jpy = share;
+        db::insert_company(uow.db(), company);
+        index.add(company);
+        log_activity(uow, tenant.id, company.id, "収集", source_label + "で取得", kSystemUser);
+
+        if (writer && (!company.site_excerpt.empty() || config.generation.generate_without_url)) {
+            uow.commit();  // the company is stored before the model is asked
+            try {
+                generate_for(uow, *writer->writer, company, profile->id, kSystemUser);
+            } catch (const leadgen::LlmFatalError& e) {
+                job.error = "AI生成を停止: " + leadgen::utf8_prefix(e.what(), 200);
+                writer.reset();  // the rest of the job collects without generating
+            } catch (const leadgen::LlmError& e) {
+                log_activity(uow, tenant.id, company.id, "AI生成",
+                             "生成に失敗: " + leadgen::utf8_prefix(e.what(), 200), kSystemUser);
+            }
+        }
+        sink.flush(uow, &company);
+        ++job.found;
+        db::update_job_progress(uow.db(), job);
+        uow.commit();
+    }
+}
+
+}  // namespace kovanta
