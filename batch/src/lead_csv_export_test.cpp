@@ -1,0 +1,86 @@
+#include "lead_csv_export.hpp"
+
+#include <gtest/gtest.h>
+
+#include "../../leadgen/src/testing/log_capture.hpp"
+#include "../../leadgen/src/testing/temp_dir.hpp"
+#include "leadgen/csv/csv.hpp"
+
+namespace kovanta::batch {
+namespace {
+
+using leadgen::testing::LogCapture;
+using leadgen::testing::TempDir;
+
+std::chrono::system_clock::time_point local_time(int year, int month, int day, int hour, int minute,
+                                                 int second) {
+    std::tm local{};
+    local.tm_year = year - 1900;
+    local.tm_mon = month - 1;
+    local.tm_mday = day;
+    local.tm_hour = hour;
+    local.tm_min = minute;
+    local.tm_sec = second;
+    local.tm_isdst = -1;
+    return std::chrono::system_clock::from_time_t(std::mktime(&local));
+}
+
+leadgen::Lead lead_named(std::string name) {
+    leadgen::Lead lead;
+    lead.name = std::move(name);
+    return lead;
+}
+
+TEST(LeadCsvExportTest, WritesBomHeaderAndOneRowPerLead) {
+    TempDir dir;
+    auto tricky = lead_named("株式会社\"引用\",商事");
+    tricky.errors = {"一つ目", "二つ目\n改行"};
+    LogCapture capture("export");
+    const auto file = export_leads_csv({lead_named("大和精機株式会社"), tricky}, dir / "out", "leads",
+                                       local_time(2026, 1, 5, 9, 30, 12));
+    ASSERT_TRUE(file);
+    EXPECT_EQ(file->filename(), "leads_20260105.csv");
+
+    const std::string text = TempDir::read(*file);
+    ASSERT_EQ(text.substr(0, 3), "\xEF\xBB\xBF");
+    const auto records = leadgen::parse_csv(text.substr(3));
+    ASSERT_EQ(records.size(), 3u);
+    EXPECT_EQ(records[0].size(), 32u);
+    EXPECT_EQ(records[0][0], "取得元");
+    EXPECT_EQ(records[2][3], "株式会社\"引用\",商事");
+    EXPECT_EQ(records[2][31], "一つ目 | 二つ目\n改行");
+    EXPECT_NE(text.find("\r\n"), std::string::npos);
+    EXPECT_EQ(text.find("\"取得元\""), std::string::npos);  // quoted only where needed
+    EXPECT_EQ(capture.messages(),
+              std::vector<std::string>{"CSV を出力しました: " + file->string() + " (2 件)"});
+}
+
+TEST(LeadCsvExportTest, ASecondRunOnTheSameDayGetsTheTimeInItsName) {
+    TempDir dir;
+    const auto first = export_leads_csv({lead_named("a")}, dir.path(), "leads",
+                                        local_time(2026, 1, 5, 8, 0, 0));
+    const auto second = export_leads_csv({lead_named("b")}, dir.path(), "leads",
+                                         local_time(2026, 1, 5, 9, 30, 12));
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(first->filename(), "leads_20260105.csv");
+    EXPECT_EQ(second->filename(), "leads_20260105_093012.csv");
+    EXPECT_NE(TempDir::read(*first).find("a"), std::string::npos);
+}
+
+TEST(LeadCsvExportTest, NoLeadsWritesNothing) {
+    TempDir dir;
+    LogCapture capture("export");
+    EXPECT_FALSE(export_leads_csv({}, dir / "out", "leads"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "out"));
+    EXPECT_EQ(capture.messages(),
+              std::vector<std::string>{"出力対象のリードがないため CSV は作成しません"});
+}
+
+TEST(LeadCsvExportTest, AnUnwritableFolderThrows) {
+    TempDir dir;
+    dir.write("out", "a file where the folder should be");
+    EXPECT_ANY_THROW(export_leads_csv({lead_named("a")}, dir / "out", "leads"));
+}
+
+}  // namespace
+}  // namespace kovanta::batch
