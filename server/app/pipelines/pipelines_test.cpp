@@ -228,6 +228,54 @@ TEST_F(PipelinesTest, FailuresEndTheJobWithTheirMessage) {
     EXPECT_EQ(no_profile.error, "提案内容（自社サービス）が登録されていません");
 }
 
+TEST_F(PipelinesTest, EverySourceGivesItsLeads) {
+    {
+        db::UnitOfWork uow(database_.pool(), db::UnitOfWork::Mode::kWrite);
+        database_.add_key(uow, "nta", box_.encrypt("test-nta-id"));
+        uow.commit();
+    }
+    fakes_->set_config(
+        {{"nta",
+          {{"corporations",
+            json::array({{{"corporateNumber", "5070001032626"}, {"name", "株式会社登記テスト"},
+                          {"process", "01"}, {"kind", "301"}, {"prefectureCode", "28"},
+                          {"changeDate", today_str()}, {"updateDate", today_str()}}})}}},
+         {"serper", {{"news", {{"*", 2}}}, {"search", {{"*", 0}}}}}});
+    const struct {
+        const char* source;
+        json params;
+        long long total;
+        long long found;
+    } cases[] = {
+        {"CSV取込",
+         {{"rows", json::array({{{"name", "CSVの会社"}, {"address", "神戸市"}, {"phone", "078-1"}},
+                                {{"name", ""}, {"address", "名前なし"}}})},
+          {"filename", "list.csv"}},
+         1, 1},
+        {"国税庁API", {{"days", 7}, {"areaCode", "28"}, {"processCodes", {"01"}}}, 1, 1},
+        {"ニュース", {{"areas", {"神戸市"}}, {"events", {"新工場"}}, {"period", "week"}}, -1, -1},
+    };
+    for (const auto& c : cases) {
+        const auto job = run("collect", c.source, c.params);
+        EXPECT_EQ(job.status, "完了") << c.source << ": " << job.error;
+        if (c.total >= 0) {
+            EXPECT_EQ(job.total, c.total) << c.source;
+        }
+        if (c.found >= 0) {
+            EXPECT_EQ(job.found, c.found) << c.source;
+        }
+        EXPECT_EQ(job.processed, job.total) << c.source;
+    }
+    EXPECT_EQ(count("SELECT count(*) FROM companies WHERE source = 'CSV取込' AND source_detail = "
+                    "'list.csv' AND name = 'CSVの会社'"),
+              1);
+    EXPECT_EQ(count("SELECT count(*) FROM companies WHERE lead_key = '5070001032626' AND "
+                    "\"trigger\" LIKE '新規設立（%）'"),
+              1);
+    // The news job searched and asked the model to read the articles.
+    EXPECT_GE(fakes_->requests("/news").size(), 1u);
+}
+
 TEST_F(PipelinesTest, GenerationJobOverSelectedCompanies) {
     const auto with_site = company("大阪テスト商事", {"06-6123-4567"},
                                    fakes_->site_url("enrich-osaka") + "/");
