@@ -1,4 +1,4 @@
-// CSV downloads of the company list and the activity history.
+// Downloads: the company list and the activity history as CSV, and the activity report.
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -78,6 +78,52 @@ TEST_F(ExportTest, ActivitiesNeverHoldTheirOwnExport) {
     EXPECT_EQ(csv.find("CSV に出力"), std::string::npos);
     EXPECT_EQ(seed_->text("SELECT detail FROM activities WHERE type = 'データ出力'"),
               "活動履歴を CSV に出力（2 件）");
+}
+
+TEST_F(ExportTest, ReportRangeAndFormat) {
+    const struct {
+        const char* body;
+        int status;
+        const char* detail;
+    } refusals[] = {
+        {R"({"start": "2025-01-01", "end": "2025-01-31", "format": "PDF"})", 400, "形式は xlsx か pdf を指定してください"},
+        {R"({"start": "2025-02-30", "end": "2025-03-01"})", 400, "期間の日付が正しくありません"},
+        {R"({"start": "2025/01/01", "end": "2025-03-01"})", 400, "期間の日付が正しくありません"},
+        {R"({"start": "2025-03-02", "end": "2025-03-01"})", 400, "開始日は終了日より前にしてください"},
+        {R"({"start": "2025-01-01", "end": "2026-01-03"})", 400, "期間は1年以内にしてください"},
+        {R"({"end": "2026-01-03"})", 422, nullptr},
+    };
+    for (const auto& r : refusals) {
+        auto res = post("/api/export/report", r.body);
+        ASSERT_TRUE(res);
+        EXPECT_EQ(res->status, r.status) << r.body;
+        const auto detail = nlohmann::json::parse(res->body)["detail"];
+        if (r.detail) {
+            EXPECT_EQ(detail, r.detail) << r.body;
+        } else {
+            EXPECT_TRUE(detail.is_array()) << r.body;
+        }
+    }
+    EXPECT_EQ(seed_->count("SELECT count(*) FROM activities WHERE type = 'データ出力'"), 0);
+
+    auto xlsx = post("/api/export/report", R"({"start": "2025-01-01", "end": "2026-01-02"})");
+    ASSERT_TRUE(xlsx);
+    ASSERT_EQ(xlsx->status, 200) << xlsx->body;
+    EXPECT_EQ(xlsx->body.rfind("PK", 0), 0u);  // a zip container
+    EXPECT_EQ(xlsx->get_header_value("Content-Type"),
+              "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet");
+    // The client library hands header values back percent-decoded; the wire form is unit-tested.
+    EXPECT_EQ(xlsx->get_header_value("X-Filename"), "営業レポート_20250101-20260102.xlsx");
+    auto pdf = post("/api/export/report", R"({"start": "2026-12-01", "end": "2026-12-15", "format": "pdf"})");
+    ASSERT_TRUE(pdf);
+    ASSERT_EQ(pdf->status, 200) << pdf->body;
+    EXPECT_EQ(pdf->body.rfind("%PDF", 0), 0u);
+    EXPECT_EQ(pdf->get_header_value("Content-Type"), "application/pdf");
+    EXPECT_EQ(pdf->get_header_value("X-Filename"), "営業レポート_20261201-20261215.pdf");
+    EXPECT_EQ(seed_->text("SELECT group_concat(detail, '/') FROM (SELECT detail FROM activities "
+                          "WHERE type = 'データ出力' ORDER BY rowid)"),
+              "営業活動レポート（2025-01-01〜2026-01-02・XLSX）を出力/"
+              "営業活動レポート（2026-12-01〜2026-12-15・PDF）を出力");
 }
 
 }  // namespace
