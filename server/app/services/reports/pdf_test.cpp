@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <regex>
+#include <thread>
 
 #include "app/services/reports/external_tools.hpp"
 #include "app/services/reports/sample_report.hpp"
@@ -210,8 +211,21 @@ TEST(RenderPdf, NeedsAFontWithJapaneseOutlines) {
     const ReportFont found = ReportFont::load(nothing, true);
     ASSERT_TRUE(found.embedded());
     EXPECT_EQ(found.name(), kEmbeddedFontName);
-    const std::string text = PdfFile(render_pdf(testing::sample_report(), found)).text(1);
-    EXPECT_TRUE(has(text, "営業活動レポート\u3000テスト商事"));
+    const PdfFile pdf(render_pdf(testing::sample_report(), found));
+    EXPECT_TRUE(has(pdf.text(1), "営業活動レポート\u3000テスト商事"));
+    const auto page = pdf.render(1);
+    EXPECT_GT(page.count(51, 45, 400, 67, [](int r, int g, int b) { return r + g + b < 300; }), 150);
+}
+
+// Request threads render at the same time with the one process-wide font.
+TEST(RenderPdf, ThreadsShareTheFont) {
+    std::vector<std::string> documents(4);
+    std::vector<std::thread> threads;
+    for (auto& d : documents) {
+        threads.emplace_back([&d] { d = render_pdf(testing::sample_report()); });
+    }
+    for (auto& t : threads) t.join();
+    for (const auto& d : documents) EXPECT_EQ(PdfFile(d).pages(), 2);
 }
 
 }  // namespace
