@@ -1,6 +1,5 @@
 #include "app/services/reports/xlsx.hpp"
 
-#include <unistd.h>
 #include <xlsxwriter.h>
 
 #include <algorithm>
@@ -9,6 +8,8 @@
 #include <initializer_list>
 #include <sstream>
 #include <stdexcept>
+
+#include "app/db/stamps.hpp"
 
 namespace kovanta::reports {
 
@@ -23,26 +24,30 @@ lxw_chart_options chart_size(double height_cm, double width_cm) {
     return options;
 }
 
-// A file name of our own in the temporary folder, removed when this goes away.
+// A file in a folder of our own under the temporary folder, both removed when this goes away.
+// Creating the folder fails when the name is taken, so nobody else can have placed the file.
 class TempFile {
 public:
     TempFile() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "kovanta-report-XXXXXX.xlsx").string();
-        const int fd = ::mkstemps(pattern.data(), 5);
-        if (fd < 0) throw std::runtime_error("XLSX の一時ファイルを作れません");
-        ::close(fd);
-        path_ = pattern;
+        const auto base = std::filesystem::temp_directory_path();
+        for (int attempt = 0; attempt < 5 && folder_.empty(); ++attempt) {
+            auto candidate = base / ("kovanta-report-" + new_id());
+            std::error_code ec;
+            if (std::filesystem::create_directory(candidate, ec)) folder_ = std::move(candidate);
+        }
+        if (folder_.empty()) throw std::runtime_error("XLSX の一時フォルダを作れません");
+        path_ = (folder_ / "report.xlsx").string();
     }
     ~TempFile() {
         std::error_code ignored;
-        std::filesystem::remove(path_, ignored);
+        std::filesystem::remove_all(folder_, ignored);
     }
     TempFile(const TempFile&) = delete;
     TempFile& operator=(const TempFile&) = delete;
     const std::string& path() const { return path_; }
 
 private:
+    std::filesystem::path folder_;
     std::string path_;
 };
 
