@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <array>
-#include <cmath>
+#include <numbers>
 
 namespace kovanta::reports {
 
@@ -81,7 +81,7 @@ void category_label(const Pen& pen, double x, double top, const std::string& tex
     cairo_t* cr = pen.cairo();
     cairo_save(cr);
     cairo_translate(cr, x, top);
-    cairo_rotate(cr, -M_PI / 4);
+    cairo_rotate(cr, -std::numbers::pi / 4);
     pen.text(0, baseline, text, size, kLabel, Align::kRight);
     cairo_restore(cr);
 }
