@@ -32,12 +32,21 @@ void release(void* data) {
 
 const cairo_user_data_key_t kFaceKey{};
 
-// The cairo face of the file's member, or null when the file does not load as an outline font.
+// A font without kana and kanji would draw every Japanese character of the report as a blank box.
+bool has_japanese(FT_Face face) {
+    for (FT_ULong code : {0x3042UL /* あ */, 0x30A2UL /* ア */, 0x55B6UL /* 営 */}) {
+        if (FT_Get_Char_Index(face, code) == 0) return false;
+    }
+    return true;
+}
+
+// The cairo face of the file's member, or null when the file does not load as an outline font
+// with Japanese characters.
 std::shared_ptr<cairo_font_face_t> open_face(const FontCandidate& c) {
     auto ft = std::make_unique<FreeTypeFace>();
     if (FT_Init_FreeType(&ft->library) != 0) return nullptr;
     if (FT_New_Face(ft->library, c.path.c_str(), c.index, &ft->face) != 0 ||
-        !FT_IS_SFNT(ft->face) || !FT_IS_SCALABLE(ft->face)) {
+        !FT_IS_SFNT(ft->face) || !FT_IS_SCALABLE(ft->face) || !has_japanese(ft->face)) {
         release(ft.release());
         return nullptr;
     }
@@ -123,7 +132,7 @@ ReportFont ReportFont::load(const std::vector<FontCandidate>& candidates, bool a
         if (!std::filesystem::is_regular_file(c.path, ec)) return false;
         font.face_ = open_face(c);
         if (!font.face_) {
-            spdlog::warn("フォントを読み込めないため飛ばします: {} (番号 {})", c.path, c.index);
+            spdlog::warn("フォントを読み込めないか日本語の文字がないため飛ばします: {} (番号 {})", c.path, c.index);
             return false;
         }
         font.name_ = kEmbeddedFontName;

@@ -1,7 +1,7 @@
 #pragma once
 // The Japanese font of the PDF report. Candidates are tried in order; the first file that exists
-// and loads as a TrueType font (or a member of a collection) is embedded under "ReportJP", and a
-// file that fails to load is passed over with a warning. When no candidate loads, a font that
+// and loads as a TrueType font (or a member of a collection) with kana and kanji is embedded under
+// "ReportJP", and a file that fails to load or lacks them is passed over with a warning. When no candidate loads, a font that
 // fontconfig lists for Japanese is embedded instead. When there is none either, the font is the
 // standard CID font "HeiseiKakuGo-W5", which cannot be embedded: render_pdf then refuses.
 #include <memory>

@@ -13,6 +13,7 @@ namespace kovanta::reports {
 namespace {
 
 const char* const kIpaex = "/usr/share/fonts/opentype/ipaexfont-gothic/ipaexg.ttf";
+const char* const kLatinOnly = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
 // Sets the font variables for one test and clears them afterwards.
 class FontEnv {
@@ -98,6 +99,7 @@ TEST(ReportFont, TakesTheFirstCandidateThatLoadsWithItsMember) {
         {{{ttc, 1}, {kIpaex, 0}}, ttc, 1},
         {{{ttc, 2}, {kIpaex, 0}}, kIpaex, 0},  // no third member: passed over
         {{{missing, 0}, {broken, 0}, {ttc, 0}}, ttc, 0},
+        {{{kLatinOnly, 0}, {kIpaex, 0}}, kIpaex, 0},  // no kana or kanji: boxes, not text
     };
     for (const auto& c : cases) {
         const ReportFont f = ReportFont::load(c.candidates, false);
