@@ -28,8 +28,8 @@ using namespace kovanta::reports;
 using Steady = std::chrono::steady_clock;
 
 constexpr int kCompanies = 10'000;
-const char* const kResults[] = {"受付", "不在", "担当者不在", "アポ獲得", "番号違い",
-                                "資料送付", "NG（興味なし）", "折り返し待ち"};
+const char* const kResults[] = {"受付",     "不在",     "担当者不在",     "アポ獲得",
+                                "番号違い", "資料送付", "NG（興味なし）", "折り返し待ち"};
 const char* const kUsers[] = {"佐藤", "鈴木", "高橋", "田中", "伊藤"};
 const char* const kSources[] = {"マップ検索", "国税庁API", "ニュース", "CSV取込", "手入力"};
 const char* const kTypes[] = {"架電", "メモ", "メール承認", "ステータス変更", "フォーム送信"};
@@ -47,14 +47,15 @@ std::string stamp(int d, int minute) {
 void fill(kovanta::testing::TempDatabase& database, const std::string& tenant_id) {
     UnitOfWork uow(database.pool(), UnitOfWork::Mode::kWrite);
     auto& db = uow.db();
-    SQLite::Statement company(db,
-                              "INSERT INTO companies (id, tenant_id, lead_key, name, industry, "
-                              "address, url, source, source_detail, trigger, status, owner, phones, "
-                              "faxes, emails, forms, sales_refusal, unsubscribed, call_ng, "
-                              "site_title, site_excerpt, next_call_at, last_contact_at, "
-                              "api_cost_jpy, tags, created_at) VALUES (?, ?, ?, ?, '', '', '', ?, "
-                              "'', '', ?, '', '[]', '[]', '[]', '[]', '', 0, 0, '', '', '', '', 0, "
-                              "'[]', ?)");
+    SQLite::Statement company(
+        db,
+        "INSERT INTO companies (id, tenant_id, lead_key, name, industry, "
+        "address, url, source, source_detail, trigger, status, owner, phones, "
+        "faxes, emails, forms, sales_refusal, unsubscribed, call_ng, "
+        "site_title, site_excerpt, next_call_at, last_contact_at, "
+        "api_cost_jpy, tags, created_at) VALUES (?, ?, ?, ?, '', '', '', ?, "
+        "'', '', ?, '', '[]', '[]', '[]', '[]', '', 0, 0, '', '', '', '', 0, "
+        "'[]', ?)");
     SQLite::Statement call(db,
                            "INSERT INTO call_logs (id, tenant_id, company_id, at, user, phone, "
                            "result, note, next_at) VALUES (?, ?, ?, ?, ?, '', ?, '', '')");
@@ -82,9 +83,8 @@ void fill(kovanta::testing::TempDatabase& database, const std::string& tenant_id
     for (int c = 0; c < kCompanies; ++c) {
         const std::string id = kovanta::new_id();
         const int day = c * 366 / kCompanies;
-        run(company, {"name:" + id, "株式会社" + id, kSources[c % 5], STATUSES[c % 6],
-                      stamp(day, c)},
-            id);
+        run(company,
+            {"name:" + id, "株式会社" + id, kSources[c % 5], STATUSES[c % 6], stamp(day, c)}, id);
         for (int k = 0; k < 2; ++k) {
             run(call, {id, stamp(day + k * 3, c + k), kUsers[(c + k) % 5], kResults[(c + k) % 8]});
         }

@@ -19,7 +19,7 @@ constexpr const char* kWonMark = "→ 受注";
 
 // Names in order of first occurrence, then largest count first; equal counts keep that order.
 class Tally {
-public:
+  public:
     void add(const std::string& name) {
         auto [it, inserted] = index_.try_emplace(name, rows_.size());
         if (inserted) rows_.emplace_back(name, 0);
@@ -32,13 +32,13 @@ public:
         return rows;
     }
 
-private:
+  private:
     std::vector<CountRow> rows_;
     std::unordered_map<std::string, size_t> index_;
 };
 
 class UserTable {
-public:
+  public:
     UserRow& row(const std::string& name) {
         auto [it, inserted] = index_.try_emplace(name, rows_.size());
         if (inserted) rows_.push_back(UserRow{.user = name});
@@ -52,7 +52,7 @@ public:
         return rows;
     }
 
-private:
+  private:
     std::vector<UserRow> rows_;
     std::unordered_map<std::string, size_t> index_;
 };
@@ -72,7 +72,7 @@ struct Totals {
 
 // Everything counted over one range; each read_* pass scans one table.
 class Collector {
-public:
+  public:
     Collector(SQLite::Database& db, std::string tenant_id, Date first, Date last)
         : db_(db), tenant_id_(std::move(tenant_id)) {
         const std::chrono::sys_days end{last};
@@ -91,8 +91,9 @@ public:
     }
 
     void read_calls() {
-        auto q = in_range("SELECT at, user, result FROM call_logs WHERE tenant_id = ? AND at >= ? "
-                          "AND at < ? ORDER BY at, rowid");
+        auto q = in_range(
+            "SELECT at, user, result FROM call_logs WHERE tenant_id = ? AND at >= ? "
+            "AND at < ? ORDER BY at, rowid");
         while (q.executeStep()) {
             const std::string result = db::text_or(q.getColumn(2));
             const bool appointment = result == kAppointment;
@@ -197,7 +198,7 @@ public:
     std::vector<CountRow> call_results() const { return call_results_.largest_first(); }
     std::vector<CountRow> sources() const { return sources_.largest_first(); }
 
-private:
+  private:
     SQLite::Statement in_range(const char* sql) {
         SQLite::Statement q(db_, sql);
         q.bind(1, tenant_id_);
@@ -231,7 +232,8 @@ private:
 std::string rate_text(long long n, long long d) {
     if (d == 0) return "—";
     char text[48];
-    std::snprintf(text, sizeof text, "%.1f%%", static_cast<double>(n) / static_cast<double>(d) * 100.0);
+    std::snprintf(text, sizeof text, "%.1f%%",
+                  static_cast<double>(n) / static_cast<double>(d) * 100.0);
     return text;
 }
 

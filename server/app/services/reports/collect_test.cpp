@@ -23,7 +23,7 @@ TEST(BuildReport, EmptyDayGivesZerosAndDashes) {
 
     EXPECT_EQ(iso_date(data.start), "2025-03-10");
     EXPECT_EQ(iso_date(data.end), "2025-03-10");
-    const char* labels[] = {"新規リード", "架電",     "アポ獲得", "メール送信",
+    const char* labels[] = {"新規リード",   "架電", "アポ獲得", "メール送信",
                             "フォーム送信", "受注", "配信停止", "API料金（目安）"};
     ASSERT_EQ(data.summary.size(), 8u);
     for (size_t i = 0; i < 8; ++i) {
@@ -49,8 +49,8 @@ TEST(BuildReport, EmptyDayGivesZerosAndDashes) {
 
 TEST(BuildReport, RangeIsFirstDayMidnightUpToTheDayAfterLast) {
     ReportFixture f;
-    for (const char* at : {"2025-03-09T23:59", "2025-03-10T00:00", "2025-03-11T23:59",
-                           "2025-03-12T00:00"}) {
+    for (const char* at :
+         {"2025-03-09T23:59", "2025-03-10T00:00", "2025-03-11T23:59", "2025-03-12T00:00"}) {
         f.call(at, "佐藤", "受付");
         f.company(at);
         f.mail(at, "送信済み");
@@ -82,7 +82,8 @@ TEST(BuildReport, CallRatesAndResults) {
     EXPECT_EQ(data.daily[0].calls, 2);
     EXPECT_EQ(data.daily[1].appointments, 1);
     // Equal counts keep the order in which results first occurred.
-    EXPECT_EQ(data.call_results, (std::vector<CountRow>{{"不在", 1}, {"番号違い", 1}, {"アポ獲得", 1}}));
+    EXPECT_EQ(data.call_results,
+              (std::vector<CountRow>{{"不在", 1}, {"番号違い", 1}, {"アポ獲得", 1}}));
 }
 
 TEST(BuildReport, RateText) {
@@ -110,7 +111,7 @@ TEST(BuildReport, MailsCountSentAndFailedEmailsOnly) {
     ReportFixture f;
     f.mail("2025-03-10T09:00", "送信済み");
     f.mail("2025-03-10T09:30", "送信済み");
-    f.mail("2025-03-10T10:00", "失敗");      // bounced: keeps its sending time
+    f.mail("2025-03-10T10:00", "失敗");  // bounced: keeps its sending time
     f.mail("2025-03-10T11:00", "送信済み", "form");
     f.mail("2025-03-10T12:00", "送信停止");
     f.mail("", "下書き");

@@ -54,8 +54,7 @@ std::shared_ptr<cairo_font_face_t> open_face(const FontCandidate& c) {
     // cairo may keep the face in its caches beyond our reference: FreeType is released only when
     // cairo lets go of it.
     if (cairo_font_face_status(face) != CAIRO_STATUS_SUCCESS ||
-        cairo_font_face_set_user_data(face, &kFaceKey, ft.get(), release) !=
-            CAIRO_STATUS_SUCCESS) {
+        cairo_font_face_set_user_data(face, &kFaceKey, ft.get(), release) != CAIRO_STATUS_SUCCESS) {
         cairo_font_face_destroy(face);
         release(ft.release());
         return nullptr;
@@ -132,7 +131,8 @@ ReportFont ReportFont::load(const std::vector<FontCandidate>& candidates, bool a
         if (!std::filesystem::is_regular_file(c.path, ec)) return false;
         font.face_ = open_face(c);
         if (!font.face_) {
-            spdlog::warn("フォントを読み込めないか日本語の文字がないため飛ばします: {} (番号 {})", c.path, c.index);
+            spdlog::warn("フォントを読み込めないか日本語の文字がないため飛ばします: {} (番号 {})",
+                         c.path, c.index);
             return false;
         }
         font.name_ = kEmbeddedFontName;

@@ -1,9 +1,10 @@
 #pragma once
 // The Japanese font of the PDF report. Candidates are tried in order; the first file that exists
 // and loads as a TrueType font (or a member of a collection) with kana and kanji is embedded under
-// "ReportJP", and a file that fails to load or lacks them is passed over with a warning. When no candidate loads, a font that
-// fontconfig lists for Japanese is embedded instead. When there is none either, the font is the
-// standard CID font "HeiseiKakuGo-W5", which cannot be embedded: render_pdf then refuses.
+// "ReportJP", and a file that fails to load or lacks them is passed over with a warning. When no
+// candidate loads, a font that fontconfig lists for Japanese is embedded instead. When there is
+// none either, the font is the standard CID font "HeiseiKakuGo-W5", which cannot be embedded:
+// render_pdf then refuses.
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,9 +26,10 @@ struct FontCandidate {
 std::vector<FontCandidate> font_candidates();
 
 class ReportFont {
-public:
+  public:
     // Tries `candidates`, then fontconfig (when `ask_fontconfig`). Safe from any thread.
-    static ReportFont load(const std::vector<FontCandidate>& candidates, bool ask_fontconfig = true);
+    static ReportFont load(const std::vector<FontCandidate>& candidates,
+                           bool ask_fontconfig = true);
 
     // kEmbeddedFontName, or kStandardFontName when nothing loaded.
     const std::string& name() const { return name_; }
@@ -37,7 +39,7 @@ public:
     // The face to draw with; null when not embedded. Valid while this object lives.
     cairo_font_face_t* face() const { return face_.get(); }
 
-private:
+  private:
     std::string name_ = kStandardFontName;
     FontCandidate source_;
     std::shared_ptr<cairo_font_face_t> face_;

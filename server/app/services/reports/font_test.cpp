@@ -17,7 +17,7 @@ const char* const kLatinOnly = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
 
 // Sets the font variables for one test and clears them afterwards.
 class FontEnv {
-public:
+  public:
     FontEnv(const char* path, const char* index) {
         if (path) ::setenv("REPORT_FONT_PATH", path, 1);
         if (index) ::setenv("REPORT_FONT_INDEX", index, 1);
@@ -35,7 +35,7 @@ TEST(FontCandidates, EnvironmentFirstThenTheFixedPaths) {
         size_t count;
         long first_index;
     } cases[] = {
-        {nullptr, "3", 7, 0}, {"/fonts/a.ttc", nullptr, 8, 0}, {"/fonts/a.ttc", "2", 8, 2},
+        {nullptr, "3", 7, 0},        {"/fonts/a.ttc", nullptr, 8, 0}, {"/fonts/a.ttc", "2", 8, 2},
         {"/fonts/a.ttc", "x", 8, 0}, {"/fonts/a.ttc", "-1", 8, 0},
     };
     for (const auto& c : cases) {

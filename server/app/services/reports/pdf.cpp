@@ -40,7 +40,9 @@ Table count_table(const char* name_header, const std::vector<CountRow>& rows, bo
 }
 
 Table summary_table(const ReportData& data) {
-    Table t{widths_mm({38, 22, 110}), {"項目", "件数", "補足"}, {},
+    Table t{widths_mm({38, 22, 110}),
+            {"項目", "件数", "補足"},
+            {},
             {Align::kLeft, Align::kRight, Align::kLeft}};
     for (const auto& row : data.summary) {
         t.rows.push_back({row.label, with_separators(row.number), row.note});

@@ -9,7 +9,8 @@ namespace kovanta::reports {
 namespace {
 
 constexpr std::array<std::uint32_t, 4> kPalette = {0x4C6EF5, 0x12B886, 0xFAB005, 0xFA5252};
-constexpr std::array<const char*, 4> kSeriesNames = {"架電", "アポ獲得", "メール送信", "新規リード"};
+constexpr std::array<const char*, 4> kSeriesNames = {"架電", "アポ獲得", "メール送信",
+                                                     "新規リード"};
 constexpr std::uint32_t kAxis = 0x495057;
 constexpr std::uint32_t kGridLine = 0xE9ECEF;
 constexpr std::uint32_t kLabel = 0x343A40;
@@ -63,9 +64,9 @@ void horizontal_value_axis(const Pen& pen, const Box& b, ValueAxis axis) {
         const double x = b.left + b.width * static_cast<double>(v) / axis.max;
         if (v > 0) line(pen.cairo(), x, b.top, x, b.bottom(), kGridLine, 0.5);
         line(pen.cairo(), x, b.bottom(), x, b.bottom() + kTick, kAxis, 0.5);
-        pen.text(x, pen.baseline_for_middle(b.bottom() + kLabelGap + kAxisLabelSize / 2,
-                                            kAxisLabelSize),
-                 std::to_string(v), kAxisLabelSize, kLabel, Align::kCenter);
+        pen.text(
+            x, pen.baseline_for_middle(b.bottom() + kLabelGap + kAxisLabelSize / 2, kAxisLabelSize),
+            std::to_string(v), kAxisLabelSize, kLabel, Align::kCenter);
     }
 }
 
@@ -136,8 +137,7 @@ void draw_daily_chart(const Pen& pen, DrawingFrame f, const DailyChart& chart) {
 
 double call_results_height(size_t count) { return mm(12 + 7 * static_cast<double>(count)); }
 
-void draw_call_results_chart(const Pen& pen, DrawingFrame f,
-                             const std::vector<CountRow>& results) {
+void draw_call_results_chart(const Pen& pen, DrawingFrame f, const std::vector<CountRow>& results) {
     constexpr double kLabelSize = 8.0;
     const double n = static_cast<double>(results.size());
     const Box b{f.x(mm(40)), f.y(mm(6 + 7 * n)), mm(120), mm(7 * n)};

@@ -40,8 +40,9 @@ PdfDocument::PdfDocument(const ReportFont& font, const std::string& title,
                          const std::string& author)
     : y_(kMarginY) {
     if (!font.embedded()) {
-        throw std::runtime_error(std::string("日本語フォントが見つからないため PDF を作れません（") +
-                                 kStandardFontName + " は埋め込めません）");
+        throw std::runtime_error(
+            std::string("日本語フォントが見つからないため PDF を作れません（") + kStandardFontName +
+            " は埋め込めません）");
     }
     surface_ = cairo_pdf_surface_create_for_stream(append, &bytes_, kPageWidth, kPageHeight);
     cairo_pdf_surface_set_metadata(surface_, CAIRO_PDF_METADATA_TITLE, title.c_str());
@@ -150,8 +151,8 @@ void PdfDocument::draw_row(const Table& table, const std::vector<std::string>& c
                                                         : x + kCellPadX;
         double top = y_ + (height - static_cast<double>(lines.size()) * leading) / 2;
         for (const auto& line : lines) {
-            pen_->text(anchor, pen_->baseline_in_line(top, size, leading), line, size,
-                       text_colour, align);
+            pen_->text(anchor, pen_->baseline_in_line(top, size, leading), line, size, text_colour,
+                       align);
             top += leading;
         }
         x += w;

@@ -42,7 +42,7 @@ struct DrawingFrame {
 };
 
 class PdfDocument {
-public:
+  public:
     // Throws std::runtime_error when the font is not embedded (no Japanese outlines to draw
     // with) or cairo cannot make the document.
     PdfDocument(const ReportFont& font, const std::string& title, const std::string& author);
@@ -71,9 +71,8 @@ public:
     // reports an error.
     std::string finish();
 
-private:
-    double row_height(const Table& table, const std::vector<std::string>& cells,
-                      double size) const;
+  private:
+    double row_height(const Table& table, const std::vector<std::string>& cells, double size) const;
     void draw_row(const Table& table, const std::vector<std::string>& cells, double size,
                   double height, std::uint32_t fill, std::uint32_t text_colour);
     bool at_page_top() const;

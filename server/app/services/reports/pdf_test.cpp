@@ -15,7 +15,7 @@ namespace {
 
 // A rendered document on disk, read back with poppler's tools.
 class PdfFile {
-public:
+  public:
     explicit PdfFile(const std::string& bytes) : file_(dir_.path() / "report.pdf") {
         testing::write_file(file_, bytes);
     }
@@ -71,7 +71,7 @@ public:
         return std::stoi(i.substr(at + 6));
     }
 
-private:
+  private:
     kovanta::testing::TempDir dir_;
     std::filesystem::path file_;
 };
@@ -116,11 +116,12 @@ TEST(RenderPdf, A4DocumentWithJapaneseTextMetadataAndFooter) {
 
     ASSERT_EQ(pdf.pages(), 2);
     const std::string first = pdf.text(1);
-    for (const char* part : {"営業活動レポート\u3000テスト商事",
-                             "期間 2025-03-01 〜 2025-03-03\u3000／\u3000出力 2025-03-04 09:15",
-                             "概要", "項目", "補足", "1,234", "つながった率 75.0%（不在・番号違いを除く）",
-                             "日別の活動", "架電", "アポ獲得", "メール送信", "新規リード", "03/01",
-                             "担当者別", "状態変更", "操作の合計", "佐藤", "1 ページ", "Kovanta"}) {
+    for (const char* part :
+         {"営業活動レポート\u3000テスト商事",
+          "期間 2025-03-01 〜 2025-03-03\u3000／\u3000出力 2025-03-04 09:15", "概要", "項目",
+          "補足", "1,234", "つながった率 75.0%（不在・番号違いを除く）", "日別の活動", "架電",
+          "アポ獲得", "メール送信", "新規リード", "03/01", "担当者別", "状態変更", "操作の合計",
+          "佐藤", "1 ページ", "Kovanta"}) {
         EXPECT_TRUE(has(first, part)) << part;
     }
     EXPECT_FALSE(has(first, "（週ごとの合計）"));
@@ -142,13 +143,15 @@ TEST(RenderPdf, RenderedPageShowsTextAndColours) {
     ASSERT_NEAR(page.width, 595, 1);  // A4 in points, rounded up to whole pixels
     ASSERT_NEAR(page.height, 842, 1);
     auto dark = [](int r, int g, int b) { return r + g + b < 3 * 100; };
-    auto grey = [](int r, int g, int b) { return r < 200 && std::abs(r - g) < 12 && std::abs(g - b) < 16; };
+    auto grey = [](int r, int g, int b) {
+        return r < 200 && std::abs(r - g) < 12 && std::abs(g - b) < 16;
+    };
     auto accent = [](int r, int g, int b) { return r < 110 && g < 140 && b > 220; };
-    EXPECT_GT(page.count(51, 45, 400, 67, dark), 150);      // the title under the top margin
-    EXPECT_EQ(page.count(0, 0, 595, 40, dark), 0);          // nothing inside the top margin
-    EXPECT_GT(page.count(470, 804, 544, 816, grey), 20);    // "1 ページ" at the right
-    EXPECT_GT(page.count(51, 804, 110, 816, grey), 20);     // "Kovanta" at the left
-    EXPECT_GT(page.count(51, 0, 544, 842, accent), 3000);   // header rows and the calls series
+    EXPECT_GT(page.count(51, 45, 400, 67, dark), 150);     // the title under the top margin
+    EXPECT_EQ(page.count(0, 0, 595, 40, dark), 0);         // nothing inside the top margin
+    EXPECT_GT(page.count(470, 804, 544, 816, grey), 20);   // "1 ページ" at the right
+    EXPECT_GT(page.count(51, 804, 110, 816, grey), 20);    // "Kovanta" at the left
+    EXPECT_GT(page.count(51, 0, 544, 842, accent), 3000);  // header rows and the calls series
 }
 
 TEST(RenderPdf, EmptyRangeHasItsEmptyForms) {
@@ -214,7 +217,8 @@ TEST(RenderPdf, NeedsAFontWithJapaneseOutlines) {
     const PdfFile pdf(render_pdf(testing::sample_report(), found));
     EXPECT_TRUE(has(pdf.text(1), "営業活動レポート\u3000テスト商事"));
     const auto page = pdf.render(1);
-    EXPECT_GT(page.count(51, 45, 400, 67, [](int r, int g, int b) { return r + g + b < 300; }), 150);
+    EXPECT_GT(page.count(51, 45, 400, 67, [](int r, int g, int b) { return r + g + b < 300; }),
+              150);
 }
 
 // Request threads render at the same time with the one process-wide font.

@@ -19,7 +19,7 @@ void set_colour(cairo_t* cr, std::uint32_t rgb);
 
 // Borrows the context and the face; both must outlive the pen.
 class Pen {
-public:
+  public:
     Pen(cairo_t* cr, cairo_font_face_t* face);
 
     cairo_t* cairo() const { return cr_; }
@@ -36,7 +36,7 @@ public:
     // The text, cut and ended with "…" when it is wider than `width`.
     std::string fit(std::string_view text, double size, double width) const;
 
-private:
+  private:
     void use(double size) const;
 
     cairo_t* cr_;

@@ -9,8 +9,8 @@ std::array<long long, 4> daily_counts(const DailyRow& r) {
 }
 
 std::array<long long, 7> user_counts(const UserRow& r) {
-    return {r.calls, r.appointments, r.mails_approved, r.forms_sent, r.status_changes, r.won,
-            r.total};
+    return {r.calls,          r.appointments, r.mails_approved, r.forms_sent,
+            r.status_changes, r.won,          r.total};
 }
 
 std::string iso_date(Date day) {

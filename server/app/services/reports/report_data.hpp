@@ -42,8 +42,8 @@ using CountRow = std::pair<std::string, long long>;
 
 struct ReportData {
     std::string tenant;
-    Date start;  // first day, included
-    Date end;    // last day, included
+    Date start;                // first day, included
+    Date end;                  // last day, included
     std::string generated_at;  // "YYYY-MM-DD HH:MM", local time
     std::vector<SummaryRow> summary;
     std::vector<DailyRow> daily;
@@ -58,11 +58,12 @@ inline constexpr std::array<const char*, 6> STATUSES = {"未着手", "アプロ�
 
 inline constexpr std::array<const char*, 5> DAILY_HEADER = {"日付", "新規リード", "架電",
                                                             "アポ獲得", "メール送信"};
-inline constexpr std::array<const char*, 5> DAILY_KEYS = {"date", "leads", "calls",
-                                                          "appointments", "mails"};
+inline constexpr std::array<const char*, 5> DAILY_KEYS = {"date", "leads", "calls", "appointments",
+                                                          "mails"};
 
 inline constexpr std::array<const char*, 8> USER_HEADER = {
-    "担当者", "架電", "アポ獲得", "メール承認", "フォーム送信", "ステータス変更", "受注", "操作の合計"};
+    "担当者",       "架電",           "アポ獲得", "メール承認",
+    "フォーム送信", "ステータス変更", "受注",     "操作の合計"};
 inline constexpr std::array<const char*, 8> USER_KEYS = {
     "user", "calls", "appointments", "mailsApproved", "formsSent", "statusChanges", "won", "total"};
 

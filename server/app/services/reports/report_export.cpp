@@ -60,9 +60,8 @@ ReportFile export_report(Ctx& ctx, const ReportRequest& request) {
     const ReportData data = build_report(ctx.db, ctx.tenant, request.first, request.last);
     ReportFile file;
     file.bytes = pdf ? render_pdf(data) : render_xlsx(data);
-    file.media_type =
-        pdf ? "application/pdf"
-            : "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet";
+    file.media_type = pdf ? "application/pdf"
+                          : "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet";
     file.file_name = "営業レポート_" + compact(request.first) + "-" + compact(request.last) +
                      (pdf ? ".pdf" : ".xlsx");
     log_activity(ctx.db, ctx.tenant.id, std::nullopt, "データ出力",

@@ -23,7 +23,7 @@ inline Date day(const char* iso) {
 }
 
 class ReportFixture {
-public:
+  public:
     ReportFixture() {
         db::UnitOfWork uow(database_.pool(), db::UnitOfWork::Mode::kWrite);
         auto [tenant, user] = ensure_account(uow);
@@ -52,24 +52,27 @@ public:
     }
 
     void call(const std::string& at, const std::string& user, const std::string& result) {
-        insert("INSERT INTO call_logs (id, tenant_id, company_id, at, user, phone, result, note, "
-               "next_at) VALUES (?, ?, ?, ?, ?, '', ?, '', '')",
-               {new_id(), tenant_.id, host_, at, user, result});
+        insert(
+            "INSERT INTO call_logs (id, tenant_id, company_id, at, user, phone, result, note, "
+            "next_at) VALUES (?, ?, ?, ?, ?, '', ?, '', '')",
+            {new_id(), tenant_.id, host_, at, user, result});
     }
 
     void mail(const std::string& sent_at, const std::string& status,
               const std::string& channel = "email") {
-        insert("INSERT INTO messages (id, tenant_id, company_id, channel, \"to\", subject, body, "
-               "status, profile_id, scheduled_at, sent_at, approved_by, error, unsubscribe_token) "
-               "VALUES (?, ?, ?, ?, 'a@example.jp', '', '', ?, '', '', ?, '', '', ?)",
-               {new_id(), tenant_.id, host_, channel, status, sent_at, new_uuid_hex()});
+        insert(
+            "INSERT INTO messages (id, tenant_id, company_id, channel, \"to\", subject, body, "
+            "status, profile_id, scheduled_at, sent_at, approved_by, error, unsubscribe_token) "
+            "VALUES (?, ?, ?, ?, 'a@example.jp', '', '', ?, '', '', ?, '', '', ?)",
+            {new_id(), tenant_.id, host_, channel, status, sent_at, new_uuid_hex()});
     }
 
     void activity(const std::string& at, const std::string& user, const std::string& type,
                   const std::string& detail = "") {
-        insert("INSERT INTO activities (id, tenant_id, company_id, at, user, type, detail) "
-               "VALUES (?, ?, NULL, ?, ?, ?, ?)",
-               {new_id(), tenant_.id, at, user, type, detail});
+        insert(
+            "INSERT INTO activities (id, tenant_id, company_id, at, user, type, detail) "
+            "VALUES (?, ?, NULL, ?, ?, ?, ?)",
+            {new_id(), tenant_.id, at, user, type, detail});
     }
 
     void usage(const std::string& at, double jpy) {
@@ -101,7 +104,7 @@ public:
         return build_report(uow, tenant_, day(first), day(last));
     }
 
-private:
+  private:
     template <typename F>
     void run(F&& write) {
         db::UnitOfWork uow(database_.pool(), db::UnitOfWork::Mode::kWrite);

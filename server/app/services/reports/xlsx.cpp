@@ -27,7 +27,7 @@ lxw_chart_options chart_size(double height_cm, double width_cm) {
 // A file in a folder of our own under the temporary folder, both removed when this goes away.
 // Creating the folder fails when the name is taken, so nobody else can have placed the file.
 class TempFile {
-public:
+  public:
     TempFile() {
         const auto base = std::filesystem::temp_directory_path();
         for (int attempt = 0; attempt < 5 && folder_.empty(); ++attempt) {
@@ -46,13 +46,13 @@ public:
     TempFile& operator=(const TempFile&) = delete;
     const std::string& path() const { return path_; }
 
-private:
+  private:
     std::filesystem::path folder_;
     std::string path_;
 };
 
 class Book {
-public:
+  public:
     explicit Book(const std::string& path) : book_(workbook_new(path.c_str())) {
         if (!book_) throw std::runtime_error("XLSX を作れません");
         header_ = workbook_add_format(book_);
@@ -79,14 +79,14 @@ public:
         }
     }
 
-private:
+  private:
     lxw_workbook* book_;
     lxw_format* header_ = nullptr;
 };
 
 // Writes rows into one sheet from a start row downwards.
 class Sheet {
-public:
+  public:
     Sheet(Book& book, const char* name)
         : book_(book), name_(name), sheet_(workbook_add_worksheet(book.get(), name)) {}
 
@@ -123,7 +123,7 @@ public:
         }
     }
 
-private:
+  private:
     Book& book_;
     const char* name_;
     lxw_worksheet* sheet_;
@@ -137,8 +137,8 @@ void overview(Book& book, const ReportData& data) {
     format_set_font_size(title, 14);
     s.text(0, "営業活動レポート（" + data.tenant + "）", title);
     s.next();
-    s.text(0, "期間: " + iso_date(data.start) + " 〜 " + iso_date(data.end) + "\u3000出力: " +
-                  data.generated_at);
+    s.text(0, "期間: " + iso_date(data.start) + " 〜 " + iso_date(data.end) +
+                  "\u3000出力: " + data.generated_at);
     s.skip(2);
     s.header(std::initializer_list<const char*>{"項目", "件数", "補足"});
     for (const auto& row : data.summary) {

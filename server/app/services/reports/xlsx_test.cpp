@@ -18,9 +18,9 @@ json read_back(const std::string& bytes) {
     const auto file = dir.path() / "report.xlsx";
     testing::write_file(file, bytes);
     // The system interpreter: openpyxl is the Debian package that scripts/setup installs for it.
-    return json::parse(testing::run_command(
-        "/usr/bin/python3 " KOVANTA_SOURCE_DIR "/server/app/services/reports/testdata/read_xlsx.py " +
-        testing::quoted(file)));
+    return json::parse(testing::run_command("/usr/bin/python3 " KOVANTA_SOURCE_DIR
+                                            "/server/app/services/reports/testdata/read_xlsx.py " +
+                                            testing::quoted(file)));
 }
 
 const json& sheet(const json& book, const std::string& name) {
@@ -47,7 +47,8 @@ TEST(RenderXlsx, SheetsTablesAndStyles) {
     const json book = read_back(render_xlsx(testing::sample_report()));
     std::vector<std::string> names;
     for (const auto& s : book) names.push_back(s["name"]);
-    EXPECT_EQ(names, (std::vector<std::string>{"概要", "日別推移", "担当者別", "架電結果", "企業"}));
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"概要", "日別推移", "担当者別", "架電結果", "企業"}));
 
     const json& overview = sheet(book, "概要");
     const json& rows = overview["rows"];
@@ -63,8 +64,7 @@ TEST(RenderXlsx, SheetsTablesAndStyles) {
     expect_widths(overview, {18, 12, 60});
 
     const json& daily = sheet(book, "日別推移");
-    EXPECT_EQ(daily["rows"][0],
-              (json{"日付", "新規リード", "架電", "アポ獲得", "メール送信"}));
+    EXPECT_EQ(daily["rows"][0], (json{"日付", "新規リード", "架電", "アポ獲得", "メール送信"}));
     EXPECT_EQ(daily["rows"][3], (json{"2025-03-03", 2, 2, 1, 234}));
     EXPECT_EQ(daily["rows"].size(), 4u);
     expect_widths(daily, {12, 12, 10, 10, 12});
@@ -80,10 +80,17 @@ TEST(RenderXlsx, SheetsTablesAndStyles) {
     expect_widths(results, {24, 10});
 
     const json& companies = sheet(book, "企業");
-    EXPECT_EQ(companies["rows"],
-              (json{{"ステータス（現在）", "企業数"}, {"未着手", 5}, {"アプローチ中", 2},
-                    {"商談中", 1}, {"受注", 1}, {"失注", 0}, {"対象外", 0}, {nullptr, nullptr},
-                    {"取得元（期間内の新規）", "企業数"}, {"マップ検索", 2}, {"CSV取込", 1}}));
+    EXPECT_EQ(companies["rows"], (json{{"ステータス（現在）", "企業数"},
+                                       {"未着手", 5},
+                                       {"アプローチ中", 2},
+                                       {"商談中", 1},
+                                       {"受注", 1},
+                                       {"失注", 0},
+                                       {"対象外", 0},
+                                       {nullptr, nullptr},
+                                       {"取得元（期間内の新規）", "企業数"},
+                                       {"マップ検索", 2},
+                                       {"CSV取込", 1}}));
     expect_widths(companies, {24, 10});
 
     // Every table header, and nothing else, bold white on the accent colour, centred.
@@ -117,10 +124,9 @@ TEST(RenderXlsx, NativeChartsWithTheirPlacesAndSizes) {
     const char* columns[] = {"B", "C", "D", "E"};
     for (size_t i = 0; i < 4; ++i) {
         const std::string c = columns[i];
-        EXPECT_EQ(daily[0]["series"][i],
-                  (json{{"name", "'日別推移'!$" + c + "$1"},
-                        {"values", "'日別推移'!$" + c + "$2:$" + c + "$4"},
-                        {"categories", "'日別推移'!$A$2:$A$4"}}));
+        EXPECT_EQ(daily[0]["series"][i], (json{{"name", "'日別推移'!$" + c + "$1"},
+                                               {"values", "'日別推移'!$" + c + "$2:$" + c + "$4"},
+                                               {"categories", "'日別推移'!$A$2:$A$4"}}));
     }
     // 22 × 8 cm at 96 pixels per inch.
     EXPECT_NEAR(daily[0]["sizePx"][0].get<double>(), 831.5, 1.0);
@@ -133,10 +139,9 @@ TEST(RenderXlsx, NativeChartsWithTheirPlacesAndSizes) {
     EXPECT_EQ(results[0]["title"], "架電結果の内訳");
     EXPECT_EQ(results[0]["legend"], false);
     EXPECT_EQ(results[0]["anchor"], "D2");
-    EXPECT_EQ(results[0]["series"],
-              (json{{{"name", "'架電結果'!$B$1"},
-                     {"values", "'架電結果'!$B$2:$B$3"},
-                     {"categories", "'架電結果'!$A$2:$A$3"}}}));
+    EXPECT_EQ(results[0]["series"], (json{{{"name", "'架電結果'!$B$1"},
+                                           {"values", "'架電結果'!$B$2:$B$3"},
+                                           {"categories", "'架電結果'!$A$2:$A$3"}}}));
     EXPECT_NEAR(results[0]["sizePx"][0].get<double>(), 604.7, 1.0);
     EXPECT_NEAR(results[0]["sizePx"][1].get<double>(), 302.4, 1.0);
 }
@@ -154,8 +159,8 @@ TEST(RenderXlsx, EmptyRangeHasTablesButNoCharts) {
 TEST(RenderXlsx, LeavesNoTemporaryFileBehind) {
     const auto count = [] {
         size_t n = 0;
-        for (const auto& e : std::filesystem::directory_iterator(
-                 std::filesystem::temp_directory_path())) {
+        for (const auto& e :
+             std::filesystem::directory_iterator(std::filesystem::temp_directory_path())) {
             if (e.path().filename().string().rfind("kovanta-report-", 0) == 0) ++n;
         }
         return n;
