@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <nlohmann/json.hpp>
 
 #include "app/services/reports/external_tools.hpp"
@@ -157,18 +158,16 @@ TEST(RenderXlsx, EmptyRangeHasTablesButNoCharts) {
 }
 
 TEST(RenderXlsx, LeavesNoTemporaryFileBehind) {
-    const auto count = [] {
-        size_t n = 0;
-        for (const auto& e :
-             std::filesystem::directory_iterator(std::filesystem::temp_directory_path())) {
-            if (e.path().filename().string().rfind("kovanta-report-", 0) == 0) ++n;
-        }
-        return n;
-    };
-    const size_t before = count();
+    // A temporary folder of this test's own: other tests may be writing workbooks meanwhile.
+    kovanta::testing::TempDir dir;
+    const char* saved = std::getenv("TMPDIR");
+    const std::string previous = saved ? saved : "";
+    ::setenv("TMPDIR", dir.path().c_str(), 1);
     const std::string bytes = render_xlsx(testing::sample_report());
+    saved ? ::setenv("TMPDIR", previous.c_str(), 1) : ::unsetenv("TMPDIR");
+
     EXPECT_EQ(bytes.substr(0, 2), "PK");
-    EXPECT_EQ(count(), before);
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
 }
 
 }  // namespace
