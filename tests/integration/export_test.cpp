@@ -1,6 +1,8 @@
 // Downloads: the company list and the activity history as CSV, and the activity report.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
 #include <nlohmann/json.hpp>
 #include <regex>
 
@@ -9,6 +11,17 @@
 
 namespace itest {
 namespace {
+
+// Standard output of a shell command.
+std::string read_command(const std::string& command) {
+    std::string out;
+    if (FILE* pipe = ::popen(command.c_str(), "r")) {
+        char buffer[4096];
+        while (size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
+        ::pclose(pipe);
+    }
+    return out;
+}
 
 class ExportTest : public ::testing::Test {
 protected:
@@ -114,12 +127,23 @@ TEST_F(ExportTest, ReportRangeAndFormat) {
               "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet");
     // The client library hands header values back percent-decoded; the wire form is unit-tested.
     EXPECT_EQ(xlsx->get_header_value("X-Filename"), "営業レポート_20250101-20260102.xlsx");
-    auto pdf = post("/api/export/report", R"({"start": "2026-12-01", "end": "2026-12-15", "format": "pdf"})");
+    const auto company = seed_->company("株式会社架電先");
+    seed_->db().exec("INSERT INTO call_logs (id, tenant_id, company_id, at, user, phone, result, "
+                     "note, next_at) VALUES ('c1', '" + seed_->tenant_id() + "', '" + company +
+                     "', '2026-12-15T18:00', '担当者', '', '折り返し待ち', '', '')");
+    auto pdf = post("/api/export/report",
+                    R"({"start": "2026-12-01", "end": "2026-12-15", "format": "pdf"})");
     ASSERT_TRUE(pdf);
     ASSERT_EQ(pdf->status, 200) << pdf->body;
     EXPECT_EQ(pdf->body.rfind("%PDF", 0), 0u);
     EXPECT_EQ(pdf->get_header_value("Content-Type"), "application/pdf");
     EXPECT_EQ(pdf->get_header_value("X-Filename"), "営業レポート_20261201-20261215.pdf");
+    // The document reads back with its range and the call of the range's last evening.
+    const auto file = folder_.path() / "report.pdf";
+    std::ofstream(file, std::ios::binary) << pdf->body;
+    const std::string text = read_command("pdftotext -enc UTF-8 '" + file.string() + "' -");
+    EXPECT_NE(text.find("期間 2026-12-01 〜 2026-12-15"), std::string::npos) << text;
+    EXPECT_NE(text.find("折り返し待ち"), std::string::npos) << text;
     EXPECT_EQ(seed_->text("SELECT group_concat(detail, '/') FROM (SELECT detail FROM activities "
                           "WHERE type = 'データ出力' ORDER BY rowid)"),
               "営業活動レポート（2025-01-01〜2026-01-02・XLSX）を出力/"
