@@ -1,6 +1,8 @@
-// CSV downloads of the company list and the activity history.
+// Downloads: the company list and the activity history as CSV, and the activity report.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
 #include <nlohmann/json.hpp>
 #include <regex>
 
@@ -9,6 +11,17 @@
 
 namespace itest {
 namespace {
+
+// Standard output of a shell command.
+std::string read_command(const std::string& command) {
+    std::string out;
+    if (FILE* pipe = ::popen(command.c_str(), "r")) {
+        char buffer[4096];
+        while (size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
+        ::pclose(pipe);
+    }
+    return out;
+}
 
 class ExportTest : public ::testing::Test {
 protected:
@@ -78,6 +91,63 @@ TEST_F(ExportTest, ActivitiesNeverHoldTheirOwnExport) {
     EXPECT_EQ(csv.find("CSV に出力"), std::string::npos);
     EXPECT_EQ(seed_->text("SELECT detail FROM activities WHERE type = 'データ出力'"),
               "活動履歴を CSV に出力（2 件）");
+}
+
+TEST_F(ExportTest, ReportRangeAndFormat) {
+    const struct {
+        const char* body;
+        int status;
+        const char* detail;
+    } refusals[] = {
+        {R"({"start": "2025-01-01", "end": "2025-01-31", "format": "PDF"})", 400, "形式は xlsx か pdf を指定してください"},
+        {R"({"start": "2025-02-30", "end": "2025-03-01"})", 400, "期間の日付が正しくありません"},
+        {R"({"start": "2025/01/01", "end": "2025-03-01"})", 400, "期間の日付が正しくありません"},
+        {R"({"start": "2025-03-02", "end": "2025-03-01"})", 400, "開始日は終了日より前にしてください"},
+        {R"({"start": "2025-01-01", "end": "2026-01-03"})", 400, "期間は1年以内にしてください"},
+        {R"({"end": "2026-01-03"})", 422, nullptr},
+    };
+    for (const auto& r : refusals) {
+        auto res = post("/api/export/report", r.body);
+        ASSERT_TRUE(res);
+        EXPECT_EQ(res->status, r.status) << r.body;
+        const auto detail = nlohmann::json::parse(res->body)["detail"];
+        if (r.detail) {
+            EXPECT_EQ(detail, r.detail) << r.body;
+        } else {
+            EXPECT_TRUE(detail.is_array()) << r.body;
+        }
+    }
+    EXPECT_EQ(seed_->count("SELECT count(*) FROM activities WHERE type = 'データ出力'"), 0);
+
+    auto xlsx = post("/api/export/report", R"({"start": "2025-01-01", "end": "2026-01-02"})");
+    ASSERT_TRUE(xlsx);
+    ASSERT_EQ(xlsx->status, 200) << xlsx->body;
+    EXPECT_EQ(xlsx->body.rfind("PK", 0), 0u);  // a zip container
+    EXPECT_EQ(xlsx->get_header_value("Content-Type"),
+              "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet");
+    // The client library hands header values back percent-decoded; the wire form is unit-tested.
+    EXPECT_EQ(xlsx->get_header_value("X-Filename"), "営業レポート_20250101-20260102.xlsx");
+    const auto company = seed_->company("株式会社架電先");
+    seed_->db().exec("INSERT INTO call_logs (id, tenant_id, company_id, at, user, phone, result, "
+                     "note, next_at) VALUES ('c1', '" + seed_->tenant_id() + "', '" + company +
+                     "', '2026-12-15T18:00', '担当者', '', '折り返し待ち', '', '')");
+    auto pdf = post("/api/export/report",
+                    R"({"start": "2026-12-01", "end": "2026-12-15", "format": "pdf"})");
+    ASSERT_TRUE(pdf);
+    ASSERT_EQ(pdf->status, 200) << pdf->body;
+    EXPECT_EQ(pdf->body.rfind("%PDF", 0), 0u);
+    EXPECT_EQ(pdf->get_header_value("Content-Type"), "application/pdf");
+    EXPECT_EQ(pdf->get_header_value("X-Filename"), "営業レポート_20261201-20261215.pdf");
+    // The document reads back with its range and the call of the range's last evening.
+    const auto file = folder_.path() / "report.pdf";
+    std::ofstream(file, std::ios::binary) << pdf->body;
+    const std::string text = read_command("pdftotext -enc UTF-8 '" + file.string() + "' -");
+    EXPECT_NE(text.find("期間 2026-12-01 〜 2026-12-15"), std::string::npos) << text;
+    EXPECT_NE(text.find("折り返し待ち"), std::string::npos) << text;
+    EXPECT_EQ(seed_->text("SELECT group_concat(detail, '/') FROM (SELECT detail FROM activities "
+                          "WHERE type = 'データ出力' ORDER BY rowid)"),
+              "営業活動レポート（2025-01-01〜2026-01-02・XLSX）を出力/"
+              "営業活動レポート（2026-12-01〜2026-12-15・PDF）を出力");
 }
 
 }  // namespace
