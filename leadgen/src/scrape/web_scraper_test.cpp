@@ -184,7 +184,8 @@ TEST(WebScraper, RobotsOutcomesForTheFirstPage) {
 
 TEST(WebScraper, RobotsFileThatTimesOutAllowsEverything) {
     auto& fakes = fresh_fakes();
-    fakes.script(robots_answer(200, "User-agent: *\nDisallow: /\n", 10'600));
+    // Past the 10 s robots time-out by more than the second within which a stall is noticed.
+    fakes.script(robots_answer(200, "User-agent: *\nDisallow: /\n", 11'500));
     SleepRecorder sleeps;
     ScraperConfig config;
     config.max_pages_per_site = 1;
