@@ -24,3 +24,7 @@ target_compile_definitions(kovanta_httplib INTERFACE
 add_library(kovanta_rapidjson INTERFACE)
 target_include_directories(kovanta_rapidjson SYSTEM INTERFACE ${RAPIDJSON_INCLUDE_DIRS})
 target_compile_definitions(kovanta_rapidjson INTERFACE RAPIDJSON_HAS_STDSTRING=1)
+# Strings are scanned 16 bytes at a time for characters to escape; SSE2 is part of every x86-64.
+if(CMAKE_SYSTEM_PROCESSOR MATCHES "x86_64|AMD64|amd64")
+  target_compile_definitions(kovanta_rapidjson INTERFACE RAPIDJSON_SSE2)
+endif()

@@ -5,9 +5,10 @@
 
 namespace kovanta::db {
 
+// A connection is leased to one thread at a time, so SQLite need not lock around every call.
 std::unique_ptr<SQLite::Database> open_connection(const std::filesystem::path& file) {
     auto db = std::make_unique<SQLite::Database>(
-        file.string(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE | SQLite::OPEN_FULLMUTEX);
+        file.string(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE | SQLite::OPEN_NOMUTEX);
     db->setBusyTimeout(ConnectionPool::kBusyTimeoutMs);
     db->exec("PRAGMA journal_mode=WAL");
     db->exec("PRAGMA foreign_keys=ON");

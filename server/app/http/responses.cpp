@@ -41,6 +41,16 @@ void send_json(httplib::Response& res, const rapidjson::StringBuffer& buffer, in
     send_json(res, std::string(buffer.GetString(), buffer.GetSize()), status);
 }
 
+void send_json(httplib::Response& res, std::shared_ptr<const rapidjson::StringBuffer> buffer,
+               int status) {
+    res.status = status;
+    const std::size_t size = buffer->GetSize();
+    res.set_content_provider(size, kJsonType,
+                             [buffer](size_t offset, size_t length, httplib::DataSink& sink) {
+                                 return sink.write(buffer->GetString() + offset, length);
+                             });
+}
+
 std::string percent_encode(std::string_view text) {
     static constexpr char kHex[] = "0123456789ABCDEF";
     std::string out;

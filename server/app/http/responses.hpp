@@ -6,6 +6,7 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
@@ -24,6 +25,9 @@ void send_body(httplib::Response& res, std::string body, const std::string& cont
                int status = 200);
 void send_json(httplib::Response& res, std::string body, int status = 200);
 void send_json(httplib::Response& res, const rapidjson::StringBuffer& buffer, int status = 200);
+// A large answer served straight from the writer's buffer, without copying it into a string.
+void send_json(httplib::Response& res, std::shared_ptr<const rapidjson::StringBuffer> buffer,
+               int status = 200);
 // A file to download: the suggested name, percent-encoded UTF-8, in X-Filename and in
 // Content-Disposition.
 void send_download(httplib::Response& res, std::string bytes, const std::string& content_type,

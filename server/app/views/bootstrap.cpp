@@ -2,6 +2,9 @@
 
 #include <SQLiteCpp/Statement.h>
 
+#include <algorithm>
+#include <atomic>
+
 #include "app/access/rules.hpp"
 #include "app/views/column_writer.hpp"
 #include "app/views/record_views.hpp"
@@ -86,12 +89,17 @@ void options_out(JsonWriter& w, const db::Tenant& tenant, const leadgen::AppConf
 
 }  // namespace
 
-std::string bootstrap_snapshot(Ctx& ctx, const AppContext& app, Clock::time_point now) {
+std::shared_ptr<rapidjson::StringBuffer> bootstrap_snapshot(Ctx& ctx, const AppContext& app,
+                                                            Clock::time_point now) {
     auto& db = ctx.db.db();
     const auto& tenant = ctx.tenant;
     const auto& id = tenant.id;
-    rapidjson::StringBuffer buffer;
-    JsonWriter w(buffer);
+    // Room for the last snapshot and a little more: growing a large buffer step by step copies
+    // it several times over.
+    static std::atomic<std::size_t> last_size{0};
+    auto buffer = std::make_shared<rapidjson::StringBuffer>(
+        nullptr, std::max<std::size_t>(64 * 1024, last_size.load() + last_size.load() / 8));
+    JsonWriter w(*buffer);
     w.StartObject();
     key(w, "me");
     user_out(w, ctx.user);
@@ -146,7 +154,8 @@ std::string bootstrap_snapshot(Ctx& ctx, const AppContext& app, Clock::time_poin
     key(w, "options");
     options_out(w, tenant, app.base_config);
     w.EndObject();
-    return std::string(buffer.GetString(), buffer.GetSize());
+    last_size = buffer->GetSize();
+    return buffer;
 }
 
 }  // namespace kovanta
