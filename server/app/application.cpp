@@ -13,6 +13,7 @@
 #include "app/routers/export.hpp"
 #include "app/routers/jobs.hpp"
 #include "app/routers/meta.hpp"
+#include "app/routers/settings.hpp"
 #include "leadgen/config/load_config.hpp"
 #include "platform/environment.hpp"
 
@@ -79,6 +80,7 @@ void Application::mount_routes() {
     mount_core(router, context_);
     mount_export(router, context_);
     mount_jobs(router);
+    mount_settings(router, context_);
     mount_meta(router, settings_);
 }
 

@@ -76,6 +76,22 @@ void insert_tenant(SQLite::Database& db, const Tenant& t) {
     q.exec();
 }
 
+void update_tenant_settings(SQLite::Database& db, const Tenant& t) {
+    SQLite::Statement q(db,
+                        "UPDATE tenants SET name = ?, address = ?, phone = ?, email = ?, "
+                        "setup_done = ?, rules = ?, budget = ?, options = ? WHERE id = ?");
+    q.bind(1, t.name);
+    q.bind(2, t.address);
+    q.bind(3, t.phone);
+    q.bind(4, t.email);
+    q.bind(5, t.setup_done ? 1 : 0);
+    q.bind(6, json_text(t.rules));
+    q.bind(7, json_text(t.budget));
+    q.bind(8, json_text(t.options));
+    q.bind(9, t.id);
+    q.exec();
+}
+
 std::optional<User> first_user(SQLite::Database& db, const std::string& tenant_id) {
     SQLite::Statement q(db, std::string("SELECT ") + kUserColumns +
                                 " FROM users WHERE tenant_id = ? "
@@ -104,6 +120,13 @@ void insert_user(SQLite::Database& db, const User& u) {
     q.bind(5, u.password_hash);
     q.bind(6, u.role);
     q.bind(7, u.active ? 1 : 0);
+    q.exec();
+}
+
+void update_user_name(SQLite::Database& db, const std::string& user_id, const std::string& name) {
+    SQLite::Statement q(db, "UPDATE users SET name = ? WHERE id = ?");
+    q.bind(1, name);
+    q.bind(2, user_id);
     q.exec();
 }
 

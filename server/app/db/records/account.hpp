@@ -38,10 +38,14 @@ struct User {
 std::optional<Tenant> first_tenant(SQLite::Database& db);
 std::optional<Tenant> find_tenant(SQLite::Database& db, const std::string& id);
 void insert_tenant(SQLite::Database& db, const Tenant& tenant);
+// Writes the settings a user may change: name, address, phone, email, setup_done, rules, budget
+// and options.
+void update_tenant_settings(SQLite::Database& db, const Tenant& tenant);
 
 // Administrators first, then by id.
 std::optional<User> first_user(SQLite::Database& db, const std::string& tenant_id);
 std::vector<User> list_users(SQLite::Database& db, const std::string& tenant_id);
 void insert_user(SQLite::Database& db, const User& user);
+void update_user_name(SQLite::Database& db, const std::string& user_id, const std::string& name);
 
 }  // namespace kovanta::db

@@ -33,4 +33,23 @@ void insert_credential(SQLite::Database& db, const Credential& c) {
     q.exec();
 }
 
+void update_credential(SQLite::Database& db, const Credential& c) {
+    SQLite::Statement q(db,
+                        "UPDATE credentials SET encrypted_value = ?, masked = ?, status = ?, "
+                        "last_checked_at = ?, message = ? WHERE id = ?");
+    int i = 1;
+    for (const auto* value :
+         {&c.encrypted_value, &c.masked, &c.status, &c.last_checked_at, &c.message, &c.id}) {
+        q.bind(i++, *value);
+    }
+    q.exec();
+}
+
+void delete_credential(SQLite::Database& db, const std::string& tenant_id, const std::string& key) {
+    SQLite::Statement q(db, "DELETE FROM credentials WHERE tenant_id = ? AND key = ?");
+    q.bind(1, tenant_id);
+    q.bind(2, key);
+    q.exec();
+}
+
 }  // namespace kovanta::db

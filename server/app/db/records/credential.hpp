@@ -21,5 +21,9 @@ struct Credential {
 std::optional<Credential> find_credential(SQLite::Database& db, const std::string& tenant_id,
                                           const std::string& key);
 void insert_credential(SQLite::Database& db, const Credential& credential);
+// Writes every column but id, tenant_id and key of the row with the credential's id.
+void update_credential(SQLite::Database& db, const Credential& credential);
+// Removes the tenant's row for the key, if any.
+void delete_credential(SQLite::Database& db, const std::string& tenant_id, const std::string& key);
 
 }  // namespace kovanta::db

@@ -1,0 +1,47 @@
+#include "app/services/credentials/connection_check.hpp"
+
+#include <gtest/gtest.h>
+
+#include "app/services/credentials/mail_connection_check.hpp"
+
+namespace kovanta {
+namespace {
+
+// Checks that answer without asking any service.
+TEST(ConnectionTest, AnswersWithoutCallingOutWhereNoCallCanHelp) {
+    const leadgen::AppConfig base;
+    const struct {
+        std::string key;
+        std::string value;
+        std::string message;
+    } cases[] = {
+        {"brave", "some-key", "未対応のサービスです"},
+        {"serper", "", "接続できません: 値が空です"},  // sealed under a lost secret
+        {"smtp", R"({"host":"smtp.example.jp","password":"pw"})", kMailTestUnavailable},
+        {"gmail", R"({"refresh_token":"rt"})", kMailTestUnavailable},
+        {"m365", R"({"refresh_token":"rt"})", kMailTestUnavailable},
+    };
+    for (const auto& c : cases) {
+        const auto result = test_connection(c.key, c.value, base);
+        EXPECT_FALSE(result.ok) << c.key;
+        EXPECT_EQ(result.message, c.message) << c.key;
+    }
+}
+
+TEST(ConnectionTest, MessagesNeverQuoteTheSecret) {
+    const struct {
+        std::string message;
+        std::string secret;
+        std::string shown;
+    } cases[] = {
+        {"API key AIzaSyKEY1 not valid; AIzaSyKEY1", "AIzaSyKEY1", "API key *** not valid; ***"},
+        {"接続OK", "OK", "接続OK"},  // too short to tell from ordinary text
+        {"keykeykey", "keykey", "***key"},
+        {"nothing to hide", "", "nothing to hide"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(without_secret(c.message, c.secret), c.shown) << c.message;
+}
+
+}  // namespace
+}  // namespace kovanta
