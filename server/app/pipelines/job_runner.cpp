@@ -69,6 +69,11 @@ void run_job(db::UnitOfWork& uow, db::Job& job, const JobEnvironment& environmen
     if (!tenant) return;
     job.status = "実行中";
     job.started_at = now_str();
+    // A job interrupted by the end of the process runs again from its first lead: progress starts
+    // over, while what earlier runs stored and spent stays counted (stored leads are skipped as
+    // known keys, so they are not counted twice). A generation run does every company again.
+    job.processed = 0;
+    if (job.kind == "generate") job.found = 0;
     db::update_job(uow.db(), job);
     uow.commit();
 

@@ -1,0 +1,178 @@
+// The main job end to end over HTTP: company information, keys (checked against the local
+// doubles) and a proposal profile are saved, a map-listing job runs on the worker, and the
+// snapshot shows what it found; a server killed mid-job runs the job again after its restart.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+#include <thread>
+
+#include "fakes/fakes_process.hpp"
+#include "support/seed.hpp"
+#include "support/server_process.hpp"
+
+namespace itest {
+namespace {
+
+using nlohmann::json;
+
+std::filesystem::path fixture_sites() {
+    return std::filesystem::path(KOVANTA_SOURCE_DIR) / "tests" / "fixtures" / "sites";
+}
+
+ServerOptions worker_options(const std::filesystem::path& data, const fakes::FakesProcess& fakes) {
+    return {data,
+            {},
+            {{"WORKER_ENABLED", "true"},
+             {"WORKER_INTERVAL", "0.2"},
+             {"KOVANTA_SERPER_URL", fakes.base_url()},
+             {"KOVANTA_GEMINI_URL", fakes.base_url()},
+             {"KOVANTA_NTA_URL", fakes.base_url()}},
+            true};
+}
+
+json call(httplib::Client& client, const std::string& method, const std::string& path,
+          const json& body = json::object(), int expected = 200) {
+    const auto text = body.dump();
+    const auto res = method == "POST"  ? client.Post(path, text, "application/json")
+                     : method == "PUT" ? client.Put(path, text, "application/json")
+                                       : client.Get(path);
+    EXPECT_TRUE(res) << method << " " << path;
+    if (!res) return json();
+    EXPECT_EQ(res->status, expected) << method << " " << path << ": " << res->body;
+    return json::parse(res->body, nullptr, false);
+}
+
+// The job from the snapshot once it has finished (or the last seen state after the wait).
+json finished_job(httplib::Client& client, const std::string& id) {
+    json job = json::object();
+    for (int i = 0; i < 600; ++i) {
+        const auto snapshot = call(client, "GET", "/api/bootstrap");
+        for (const auto& j : snapshot["jobs"]) {
+            if (j["id"] == id) job = j;
+        }
+        const std::string status = job.value("status", "");
+        if (status == "完了" || status == "失敗" || status == "停止") return job;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return job;
+}
+
+json place(const std::string& cid, const std::string& title, const std::string& phone,
+           const std::string& website, const std::string& address) {
+    return {{"cid", cid}, {"title", title}, {"phoneNumber", phone}, {"website", website},
+            {"address", address}, {"category", "商社"}};
+}
+
+TEST(JobFlow, SettingsKeysProfileThenAMapJobWithGeneration) {
+    fakes::FakesProcess fakes({.sites = fixture_sites()});
+    TempFolder folder;
+    ServerProcess server(worker_options(folder.path(), fakes));
+    auto client = server.client();
+
+    const std::string osaka = fakes.site_url("enrich-osaka") + "/";
+    const std::string kobe = fakes.site_url("enrich-kobe") + "/";
+    {
+        Seed seed(folder.path() / "kovanta.db");
+        seed.company("電話で一致する会社", R"(["06-1111-2222"])");
+        seed.company("サイトで一致する会社", "[]", "[]", kobe);
+    }
+    fakes.set_config(
+        {{"serper",
+          {{"places",
+            {{"神戸市 商社",
+              json::array({place("101", "大阪テスト商事株式会社", "06-6123-4567", osaka,
+                                 "〒530-0001 大阪府大阪市北区梅田1-1"),
+                           place("102", "電話の会社", "06-1111-2222", "", "大阪府大阪市北区1"),
+                           place("103", "神戸テスト商事", "078-777-0000", "",
+                                 "〒650-0001 兵庫県神戸市中央区波止場町1-1")})}}},
+           {"search",
+            {{"*", json::array({{{"link", kobe}, {"title", "神戸テスト商事 公式"},
+                                 {"snippet", "兵庫県神戸市中央区"}}})}}}}}});
+
+    call(*client, "PUT", "/api/settings/company",
+         {{"name", "株式会社サンプル会計"}, {"address", "兵庫県神戸市中央区"}, {"phone", "078-000-0000"},
+          {"email", "info@sample-kaikei.example"}, {"userName", "山田"}, {"setupDone", true}});
+    EXPECT_EQ(call(*client, "PUT", "/api/credentials/serper", {{"value", "test-serper-key"}})["status"],
+              "接続OK");
+    EXPECT_EQ(call(*client, "PUT", "/api/credentials/gemini", {{"value", "test-gemini-key"}})["status"],
+              "接続OK");
+    call(*client, "POST", "/api/profiles",
+         {{"name", "記帳代行"}, {"serviceName", "クラウド記帳代行"}, {"target", "中小企業"}});
+
+    const auto job = call(*client, "POST", "/api/jobs/places",
+                          {{"keywords", {"商社"}}, {"areas", {"神戸市"}}, {"pages", 1}, {"ai", true}});
+    const auto done = finished_job(*client, job["id"]);
+    EXPECT_EQ(done["status"], "完了") << done;
+    EXPECT_EQ(done["processed"], 3);
+    EXPECT_EQ(done["found"], 1);
+    EXPECT_EQ(done["merged"], 2);
+    EXPECT_GT(done["costJpy"].get<double>(), 0.0);
+
+    const auto snapshot = call(*client, "GET", "/api/bootstrap");
+    ASSERT_EQ(snapshot["companies"].size(), 3u);
+    const auto found = std::find_if(snapshot["companies"].begin(), snapshot["companies"].end(),
+                                    [](const json& c) { return c["name"] == "大阪テスト商事株式会社"; });
+    ASSERT_NE(found, snapshot["companies"].end());
+    EXPECT_GT((*found)["apiCostJpy"].get<double>(), 0.0);
+    EXPECT_FALSE((*found)["analysis"].is_null());
+    EXPECT_FALSE((*found)["callMemo"].is_null());
+    const auto drafts = std::count_if(snapshot["messages"].begin(), snapshot["messages"].end(),
+                                      [&](const json& m) { return m["companyId"] == (*found)["id"]; });
+    EXPECT_EQ(drafts, 1);
+    EXPECT_FALSE(snapshot["usage"].empty());
+    const auto closing = std::count_if(
+        snapshot["activities"].begin(), snapshot["activities"].end(), [](const json& a) {
+            return a["detail"].get<std::string>().starts_with("ジョブ完了: マップ検索 / 商社 × 1地域 × 1ページ（1社・約");
+        });
+    EXPECT_EQ(closing, 1);
+}
+
+TEST(JobFlow, KilledServerRunsTheJobAgainWithoutDuplicates) {
+    fakes::FakesProcess fakes;
+    constexpr int kSites = 6;
+    json answers = json::array();
+    std::string csv = "企業名,ホームページ\n";
+    for (int i = 0; i < kSites; ++i) {
+        const std::string host = "slow" + std::to_string(i) + ".localhost";
+        for (const char* path : {"/", "/robots.txt"}) {
+            answers.push_back({{"path", path}, {"host", host}, {"delay_ms", 400}, {"repeat", 5},
+                               {"headers", {{"Content-Type", "text/html; charset=utf-8"}}},
+                               {"body", "<html><body>会社 " + std::to_string(i) + "</body></html>"}});
+        }
+        csv += "遅いサイトの会社" + std::to_string(i) + ",http://" + host + ":" +
+               std::to_string(fakes.port()) + "/\n";
+    }
+    fakes.script(answers);
+    TempFolder folder;
+    std::string job_id;
+    {
+        ServerProcess server(worker_options(folder.path(), fakes));
+        auto client = server.client();
+        httplib::MultipartFormDataItems form = {{"file", csv, "slow.csv", "text/csv"},
+                                                {"ai", "false", "", ""}};
+        const auto res = client->Post("/api/jobs/csv", form);
+        ASSERT_TRUE(res);
+        ASSERT_EQ(res->status, 200) << res->body;
+        job_id = json::parse(res->body)["id"];
+        Seed seed(folder.path() / "kovanta.db");
+        for (int i = 0; i < 200 && seed.count("SELECT count(*) FROM companies") < 2; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        ASSERT_GE(seed.count("SELECT count(*) FROM companies"), 2);
+        server.process().kill_now(SIGKILL);
+        server.process().wait_exit(std::chrono::seconds(5));
+        EXPECT_EQ(seed.text("SELECT status FROM jobs WHERE id = '" + job_id + "'"), "実行中");
+    }
+    ServerProcess again(worker_options(folder.path(), fakes));
+    auto client = again.client();
+    const auto done = finished_job(*client, job_id);
+    EXPECT_EQ(done["status"], "完了") << done;
+    EXPECT_EQ(done["processed"], kSites);
+    EXPECT_EQ(done["found"], kSites);  // those stored before the kill and those after
+    Seed seed(folder.path() / "kovanta.db");
+    EXPECT_EQ(seed.count("SELECT count(*) FROM companies"), kSites);
+    EXPECT_EQ(seed.count("SELECT count(DISTINCT lead_key) FROM companies"), kSites);
+}
+
+}  // namespace
+}  // namespace itest
