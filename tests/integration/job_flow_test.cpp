@@ -42,7 +42,8 @@ json call(httplib::Client& client, const std::string& method, const std::string&
     return json::parse(res->body, nullptr, false);
 }
 
-// The job from the snapshot once it has finished (or the last seen state after the wait).
+// The job from the snapshot once its run has ended (a stop request marks it stopped at once; the
+// run ends at its next check), or the last seen state after the wait.
 json finished_job(httplib::Client& client, const std::string& id) {
     json job = json::object();
     for (int i = 0; i < 600; ++i) {
@@ -50,8 +51,7 @@ json finished_job(httplib::Client& client, const std::string& id) {
         for (const auto& j : snapshot["jobs"]) {
             if (j["id"] == id) job = j;
         }
-        const std::string status = job.value("status", "");
-        if (status == "完了" || status == "失敗" || status == "停止") return job;
+        if (!job.value("finishedAt", "").empty()) return job;
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     return job;
@@ -127,12 +127,12 @@ TEST(JobFlow, SettingsKeysProfileThenAMapJobWithGeneration) {
     EXPECT_EQ(closing, 1);
 }
 
-TEST(JobFlow, KilledServerRunsTheJobAgainWithoutDuplicates) {
-    fakes::FakesProcess fakes;
-    constexpr int kSites = 6;
+// A CSV list of `count` companies whose sites (one host each) answer after 400 ms; returns the
+// registered job's id.
+std::string slow_csv_job(const fakes::FakesProcess& fakes, httplib::Client& client, int count) {
     json answers = json::array();
     std::string csv = "企業名,ホームページ\n";
-    for (int i = 0; i < kSites; ++i) {
+    for (int i = 0; i < count; ++i) {
         const std::string host = "slow" + std::to_string(i) + ".localhost";
         for (const char* path : {"/", "/robots.txt"}) {
             answers.push_back({{"path", path}, {"host", host}, {"delay_ms", 400}, {"repeat", 5},
@@ -143,17 +143,41 @@ TEST(JobFlow, KilledServerRunsTheJobAgainWithoutDuplicates) {
                std::to_string(fakes.port()) + "/\n";
     }
     fakes.script(answers);
+    httplib::MultipartFormDataItems form = {{"file", csv, "slow.csv", "text/csv"},
+                                            {"ai", "false", "", ""}};
+    const auto res = client.Post("/api/jobs/csv", form);
+    EXPECT_TRUE(res && res->status == 200);
+    return res ? json::parse(res->body, nullptr, false).value("id", "") : "";
+}
+
+TEST(JobFlow, StopRequestEndsTheJobBeforeItsNextLead) {
+    fakes::FakesProcess fakes;
+    TempFolder folder;
+    ServerProcess server(worker_options(folder.path(), fakes));
+    auto client = server.client();
+    const std::string job_id = slow_csv_job(fakes, *client, 6);
+    Seed seed(folder.path() / "kovanta.db");
+    for (int i = 0; i < 200 && seed.count("SELECT count(*) FROM companies") < 1; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_EQ(call(*client, "POST", "/api/jobs/" + job_id + "/stop")["status"], "停止");
+
+    const auto done = finished_job(*client, job_id);
+    EXPECT_EQ(done["status"], "停止");
+    EXPECT_LT(done["processed"].get<int>(), 6);
+    EXPECT_FALSE(done["finishedAt"].get<std::string>().empty());
+    EXPECT_EQ(seed.count("SELECT count(*) FROM activities WHERE detail LIKE 'ジョブ停止: CSV取込 / %'"), 1);
+}
+
+TEST(JobFlow, KilledServerRunsTheJobAgainWithoutDuplicates) {
+    fakes::FakesProcess fakes;
+    constexpr int kSites = 6;
     TempFolder folder;
     std::string job_id;
     {
         ServerProcess server(worker_options(folder.path(), fakes));
         auto client = server.client();
-        httplib::MultipartFormDataItems form = {{"file", csv, "slow.csv", "text/csv"},
-                                                {"ai", "false", "", ""}};
-        const auto res = client->Post("/api/jobs/csv", form);
-        ASSERT_TRUE(res);
-        ASSERT_EQ(res->status, 200) << res->body;
-        job_id = json::parse(res->body)["id"];
+        job_id = slow_csv_job(fakes, *client, kSites);
         Seed seed(folder.path() / "kovanta.db");
         for (int i = 0; i < 200 && seed.count("SELECT count(*) FROM companies") < 2; ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
