@@ -1,6 +1,5 @@
 #include "batch_logging.hpp"
 
-#include <spdlog/pattern_formatter.h>
 #include <spdlog/sinks/stdout_sinks.h>
 #include <spdlog/spdlog.h>
 
@@ -14,6 +13,7 @@
 #include <windows.h>
 #endif
 
+#include "leadgen/log/line_format.hpp"
 #include "leadgen/log/logger.hpp"
 #include "midnight_file_sink.hpp"
 
@@ -22,37 +22,7 @@ namespace {
 
 constexpr const char* kHttpLogger = "http";
 
-// spdlog names its levels in lower case ("warning"); the line format wants INFO, WARNING, ERROR.
-class UpperLevelFlag : public spdlog::custom_flag_formatter {
-  public:
-    void format(const spdlog::details::log_msg& msg, const std::tm&,
-                spdlog::memory_buf_t& dest) override {
-        const std::string_view name = level_name(msg.level);
-        dest.append(name.data(), name.data() + name.size());
-    }
-    std::unique_ptr<custom_flag_formatter> clone() const override {
-        return std::make_unique<UpperLevelFlag>();
-    }
-
-  private:
-    static std::string_view level_name(spdlog::level::level_enum level) {
-        switch (level) {
-            case spdlog::level::trace: return "TRACE";
-            case spdlog::level::debug: return "DEBUG";
-            case spdlog::level::info: return "INFO";
-            case spdlog::level::warn: return "WARNING";
-            case spdlog::level::err: return "ERROR";
-            case spdlog::level::critical: return "CRITICAL";
-            default: return "NOTSET";
-        }
-    }
-};
-
-std::unique_ptr<spdlog::formatter> line_format() {
-    auto formatter = std::make_unique<spdlog::pattern_formatter>();
-    formatter->add_flag<UpperLevelFlag>('*').set_pattern("%Y-%m-%d %H:%M:%S,%e [%*] %n: %v");
-    return formatter;
-}
+using leadgen::line_format;
 
 void prepare_console() {
 #ifdef _WIN32
