@@ -114,8 +114,13 @@ std::string robots_match_path(std::string_view url) {
     if (start == std::string_view::npos) return "/";
     const std::size_t hash = url.find('#', from);
     if (hash != std::string_view::npos && hash < start) return "/";
-    std::string path(url.substr(start, hash == std::string_view::npos ? hash : hash - start));
-    if (path.front() != '/') path.insert(0, "/");
+    const std::string_view rest =
+        url.substr(start, hash == std::string_view::npos ? hash : hash - start);
+    // Built in one piece: inserting in front trips a false -Wrestrict warning of g++ 12 at -O3.
+    std::string path;
+    path.reserve(rest.size() + 1);
+    if (rest.front() != '/') path.push_back('/');
+    path.append(rest);
     return path;
 }
 
