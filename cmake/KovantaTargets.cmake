@@ -1,6 +1,12 @@
 # Warnings that fail the build apply to our own code only.
 function(kovanta_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
+  # g++ 12 at -O3 reports std::string inserts and concatenations inlined from libstdc++ as
+  # overlapping copies (-Wrestrict), a known false positive of that release.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_GREATER_EQUAL 12
+     AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    target_compile_options(${target} PRIVATE -Wno-restrict)
+  endif()
 endfunction()
 
 # kovanta_unit_tests(NAME <exe> SOURCES <files...> LIBS <targets...>)
