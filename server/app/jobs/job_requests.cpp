@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/db/records/credential.hpp"
+#include "app/jobs/json_fields.hpp"
 #include "app/text.hpp"
 
 namespace kovanta {
@@ -11,35 +12,11 @@ namespace kovanta {
 namespace {
 
 using nlohmann::json;
+using json_fields::flag;
+using json_fields::text;
+using json_fields::texts;
+using json_fields::whole;
 
-// The texts of a list field; absent, null or a non-list reads as empty, non-text items are
-// skipped.
-std::vector<std::string> texts(const json& raw, const char* key) {
-    std::vector<std::string> out;
-    const auto it = raw.find(key);
-    if (it == raw.end() || !it->is_array()) return out;
-    for (const auto& item : *it) {
-        if (item.is_string()) out.push_back(item.get<std::string>());
-    }
-    return out;
-}
-
-bool flag(const json& raw, const char* key, bool fallback) {
-    const auto it = raw.find(key);
-    return it != raw.end() && it->is_boolean() ? it->get<bool>() : fallback;
-}
-
-long long whole(const json& raw, const char* key, long long fallback) {
-    const auto it = raw.find(key);
-    if (it == raw.end() || !it->is_number()) return fallback;
-    return it->is_number_integer() ? it->get<long long>()
-                                   : static_cast<long long>(it->get<double>());
-}
-
-std::string text(const json& raw, const char* key, const std::string& fallback) {
-    const auto it = raw.find(key);
-    return it != raw.end() && it->is_string() ? it->get<std::string>() : fallback;
-}
 
 std::string joined(const std::vector<std::string>& items, const char* separator) {
     std::string out;

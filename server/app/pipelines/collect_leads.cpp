@@ -3,6 +3,7 @@
 #include <memory>
 #include <stdexcept>
 
+#include "app/jobs/json_fields.hpp"
 #include "leadgen/llm/gemini_client.hpp"
 #include "leadgen/net/http_session.hpp"
 #include "leadgen/sources/houjin_bangou_client.hpp"
@@ -14,31 +15,11 @@ namespace kovanta {
 namespace {
 
 using nlohmann::json;
+using json_fields::flag;
+using json_fields::text;
+using json_fields::texts;
+using json_fields::whole;
 
-std::vector<std::string> texts(const json& params, const char* key) {
-    std::vector<std::string> out;
-    const auto it = params.find(key);
-    if (it == params.end() || !it->is_array()) return out;
-    for (const auto& item : *it) {
-        if (item.is_string()) out.push_back(item.get<std::string>());
-    }
-    return out;
-}
-
-std::string text(const json& object, const char* key, const std::string& fallback = "") {
-    const auto it = object.find(key);
-    return it != object.end() && it->is_string() ? it->get<std::string>() : fallback;
-}
-
-long long whole(const json& params, const char* key, long long fallback) {
-    const auto it = params.find(key);
-    return it != params.end() && it->is_number_integer() ? it->get<long long>() : fallback;
-}
-
-bool flag(const json& params, const char* key, bool fallback) {
-    const auto it = params.find(key);
-    return it != params.end() && it->is_boolean() ? it->get<bool>() : fallback;
-}
 
 std::vector<leadgen::Lead> places(const json& params, const leadgen::AppConfig& config,
                                   leadgen::UsageTracker& tracker) {

@@ -7,6 +7,7 @@
 #include "app/access/activity_log.hpp"
 #include "app/access/rules.hpp"
 #include "app/db/stamps.hpp"
+#include "app/jobs/json_fields.hpp"
 #include "app/pipelines/generation.hpp"
 #include "app/pipelines/run_collect.hpp"
 #include "app/pipelines/usage_sink.hpp"
@@ -18,11 +19,6 @@ namespace {
 
 constexpr std::size_t kErrorMax = 500;
 
-std::string param_text(const db::Job& job, const char* key) {
-    const auto it = job.params.find(key);
-    return it != job.params.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
-
 std::string one_decimal(double value) {
     char out[64];
     std::snprintf(out, sizeof out, "%.1f", value);
@@ -33,7 +29,7 @@ std::string one_decimal(double value) {
 
 std::optional<db::ServiceProfile> job_profile(db::UnitOfWork& uow, const db::Job& job) {
     const auto profiles = db::list_profiles(uow.db(), job.tenant_id);
-    const std::string wanted = param_text(job, "profileId");
+    const std::string wanted = json_fields::text(job.params, "profileId");
     for (const auto& p : profiles) {
         if (!wanted.empty() && p.id == wanted) return p;
     }
@@ -44,7 +40,7 @@ std::optional<db::ServiceProfile> job_profile(db::UnitOfWork& uow, const db::Job
 }
 
 std::optional<db::User> job_owner(db::UnitOfWork& uow, const db::Job& job) {
-    const std::string wanted = param_text(job, "userId");
+    const std::string wanted = json_fields::text(job.params, "userId");
     if (wanted.empty()) return std::nullopt;
     for (auto& user : db::list_users(uow.db(), job.tenant_id)) {
         if (user.id == wanted) return user;

@@ -4,6 +4,7 @@
 
 #include "app/access/activity_log.hpp"
 #include "app/db/stamps.hpp"
+#include "app/jobs/json_fields.hpp"
 #include "app/pipelines/collect_leads.hpp"
 #include "app/pipelines/generation.hpp"
 #include "app/pipelines/job_runner.hpp"
@@ -18,15 +19,6 @@
 #include "leadgen/text/utf8.hpp"
 
 namespace kovanta {
-
-namespace {
-
-bool wants_ai(const db::Job& job) {
-    const auto it = job.params.find("ai");
-    return it != job.params.end() && it->is_boolean() && it->get<bool>();
-}
-
-}  // namespace
 
 void run_collect(db::UnitOfWork& uow, db::Job& job, const db::Tenant& tenant,
                  const JobEnvironment& environment) {
@@ -50,7 +42,7 @@ void run_collect(db::UnitOfWork& uow, db::Job& job, const db::Tenant& tenant,
         config.search);
     leadgen::WebScraper scraper(config.scraper);
     std::optional<Writer> writer;
-    if (wants_ai(job) && profile) {
+    if (json_fields::flag(job.params, "ai", false) && profile) {
         writer = build_writer(config, tracker,
                               my_company_config(tenant, *profile, owner ? owner->name : person));
     }

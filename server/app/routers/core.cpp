@@ -2,6 +2,7 @@
 
 #include "app/http/body_reader.hpp"
 #include "app/http/responses.hpp"
+#include "app/routers/route_support.hpp"
 #include "app/services/records/calls_and_notes.hpp"
 #include "app/services/records/companies.hpp"
 #include "app/services/records/contacts.hpp"
@@ -17,18 +18,6 @@ namespace {
 const std::vector<std::string> kSuppressionKinds = {"メールアドレス", "ドメイン", "企業", "電話番号"};
 const std::vector<std::string> kSuppressionReasons = {"営業お断り表記", "配信停止リンク",
                                                       "電話で拒否", "架電NG", "手動登録"};
-
-// The record id captured by the route pattern.
-std::string id_of(const httplib::Request& req) {
-    return req.matches.size() > 1 ? req.matches[1].str() : std::string();
-}
-
-// Commits the request's one transaction, then answers the record's view.
-void commit_and_answer(Ctx& ctx, httplib::Response& res, ViewKind kind, const std::string& id) {
-    ctx.db.commit();
-    send_json(res, record_view(ctx.db.db(), kind, ctx.tenant.id, id));
-    ctx.db.commit();  // the read above opened a transaction of its own
-}
 
 void commit_and_answer_deleted(Ctx& ctx, httplib::Response& res, const char* key,
                                const std::string& value) {
@@ -61,8 +50,8 @@ void mount_core(Router& router, const AppContext& app) {
         patch.reason = body.text("reason", "");
         patch.unsubscribed = body.optional_boolean("unsubscribed");
         body.finish();
-        patch_company(ctx, id_of(req), patch);
-        commit_and_answer(ctx, res, ViewKind::kCompany, id_of(req));
+        patch_company(ctx, path_arg(req), patch);
+        commit_and_answer(ctx, res, ViewKind::kCompany, path_arg(req));
     });
 
     router.post("/api/companies/bulk", [](Ctx& ctx, const httplib::Request& req,
@@ -83,7 +72,7 @@ void mount_core(Router& router, const AppContext& app) {
         CallIn call{body.text("phone", ""), body.text("result"), body.text("note", ""),
                     body.text("nextAt", "")};
         body.finish();
-        const auto id = log_call(ctx, id_of(req), call);
+        const auto id = log_call(ctx, path_arg(req), call);
         commit_and_answer(ctx, res, ViewKind::kCall, id);
     });
 
@@ -92,28 +81,28 @@ void mount_core(Router& router, const AppContext& app) {
         BodyReader body(req.body);
         const auto detail = body.text("detail");
         body.finish();
-        const auto id = add_note(ctx, id_of(req), detail);
+        const auto id = add_note(ctx, path_arg(req), detail);
         commit_and_answer(ctx, res, ViewKind::kActivity, id);
     });
 
     router.post("/api/companies/([0-9a-zA-Z_-]+)/contacts", [](Ctx& ctx, const httplib::Request& req,
                                                           httplib::Response& res) {
         BodyReader body(req.body);
-        const auto id = add_contact(ctx, id_of(req), read_contact(body));
+        const auto id = add_contact(ctx, path_arg(req), read_contact(body));
         commit_and_answer(ctx, res, ViewKind::kContact, id);
     });
 
     router.put("/api/contacts/([0-9a-zA-Z_-]+)", [](Ctx& ctx, const httplib::Request& req,
                                                httplib::Response& res) {
         BodyReader body(req.body);
-        update_contact(ctx, id_of(req), read_contact(body));
-        commit_and_answer(ctx, res, ViewKind::kContact, id_of(req));
+        update_contact(ctx, path_arg(req), read_contact(body));
+        commit_and_answer(ctx, res, ViewKind::kContact, path_arg(req));
     });
 
     router.del("/api/contacts/([0-9a-zA-Z_-]+)", [](Ctx& ctx, const httplib::Request& req,
                                                httplib::Response& res) {
-        delete_contact(ctx, id_of(req));
-        commit_and_answer_deleted(ctx, res, "deleted", id_of(req));
+        delete_contact(ctx, path_arg(req));
+        commit_and_answer_deleted(ctx, res, "deleted", path_arg(req));
     });
 
     router.patch("/api/messages/([0-9a-zA-Z_-]+)", [](Ctx& ctx, const httplib::Request& req,
@@ -122,8 +111,8 @@ void mount_core(Router& router, const AppContext& app) {
         const auto subject = body.text("subject");
         const auto text = body.text("body");
         body.finish();
-        edit_message(ctx, id_of(req), subject, text);
-        commit_and_answer(ctx, res, ViewKind::kMessage, id_of(req));
+        edit_message(ctx, path_arg(req), subject, text);
+        commit_and_answer(ctx, res, ViewKind::kMessage, path_arg(req));
     });
 
     router.post("/api/messages/([0-9a-zA-Z_-]+)/approve", [](Ctx& ctx, const httplib::Request& req,
@@ -131,20 +120,20 @@ void mount_core(Router& router, const AppContext& app) {
         BodyReader body(req.body);
         const auto scheduled_at = body.text("scheduledAt");
         body.finish();
-        approve_message(ctx, id_of(req), scheduled_at);
-        commit_and_answer(ctx, res, ViewKind::kMessage, id_of(req));
+        approve_message(ctx, path_arg(req), scheduled_at);
+        commit_and_answer(ctx, res, ViewKind::kMessage, path_arg(req));
     });
 
     router.post("/api/messages/([0-9a-zA-Z_-]+)/cancel", [](Ctx& ctx, const httplib::Request& req,
                                                        httplib::Response& res) {
-        cancel_message(ctx, id_of(req));
-        commit_and_answer(ctx, res, ViewKind::kMessage, id_of(req));
+        cancel_message(ctx, path_arg(req));
+        commit_and_answer(ctx, res, ViewKind::kMessage, path_arg(req));
     });
 
     router.post("/api/messages/([0-9a-zA-Z_-]+)/form-sent", [](Ctx& ctx, const httplib::Request& req,
                                                           httplib::Response& res) {
-        record_form_sent(ctx, id_of(req));
-        commit_and_answer(ctx, res, ViewKind::kMessage, id_of(req));
+        record_form_sent(ctx, path_arg(req));
+        commit_and_answer(ctx, res, ViewKind::kMessage, path_arg(req));
     });
 
     router.post("/api/suppressions", [](Ctx& ctx, const httplib::Request& req,
@@ -160,8 +149,8 @@ void mount_core(Router& router, const AppContext& app) {
 
     router.del("/api/suppressions/([0-9a-zA-Z_-]+)", [](Ctx& ctx, const httplib::Request& req,
                                                        httplib::Response& res) {
-        remove_suppression(ctx, id_of(req));
-        commit_and_answer_deleted(ctx, res, "deleted", id_of(req));
+        remove_suppression(ctx, path_arg(req));
+        commit_and_answer_deleted(ctx, res, "deleted", path_arg(req));
     });
 }
 

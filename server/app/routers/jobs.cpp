@@ -6,6 +6,7 @@
 #include "app/jobs/job_requests.hpp"
 #include "app/jobs/schedule_timing.hpp"
 #include "app/jobs/schedules.hpp"
+#include "app/routers/route_support.hpp"
 #include "app/views/record_views.hpp"
 
 namespace kovanta {
@@ -13,16 +14,6 @@ namespace kovanta {
 namespace {
 
 using nlohmann::json;
-
-std::string id_of(const httplib::Request& req) {
-    return req.matches.size() > 1 ? req.matches[1].str() : std::string();
-}
-
-void commit_and_answer(Ctx& ctx, httplib::Response& res, ViewKind kind, const std::string& id) {
-    ctx.db.commit();
-    send_json(res, record_view(ctx.db.db(), kind, ctx.tenant.id, id));
-    ctx.db.commit();  // the read above opened a transaction of its own
-}
 
 const std::vector<std::string> kDefaultNewsEvents = {"本社移転", "新拠点 開設", "新工場",
                                                      "営業所 開設", "事務所移転"};
@@ -139,7 +130,7 @@ void mount_jobs(Router& router) {
 
     router.post("/api/jobs/([0-9a-zA-Z_-]+)/stop", [](Ctx& ctx, const httplib::Request& req,
                                                       httplib::Response& res) {
-        const auto job = stop_job(ctx, id_of(req));
+        const auto job = stop_job(ctx, path_arg(req));
         commit_and_answer(ctx, res, ViewKind::kJob, job.id);
     });
 
@@ -154,13 +145,13 @@ void mount_jobs(Router& router) {
                                                      httplib::Response& res) {
         BodyReader body(req.body);
         const auto in = read_schedule(body);
-        const auto schedule = update_schedule(ctx, id_of(req), in);
+        const auto schedule = update_schedule(ctx, path_arg(req), in);
         commit_and_answer(ctx, res, ViewKind::kSchedule, schedule.id);
     });
 
     router.del("/api/schedules/([0-9a-zA-Z_-]+)", [](Ctx& ctx, const httplib::Request& req,
                                                      httplib::Response& res) {
-        const std::string id = id_of(req);
+        const std::string id = path_arg(req);
         delete_schedule(ctx, id);
         ctx.db.commit();
         send_json(res, json{{"deleted", id}}.dump());

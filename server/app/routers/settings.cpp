@@ -7,6 +7,7 @@
 #include "app/services/settings/credential_settings.hpp"
 #include "app/services/settings/profiles.hpp"
 #include "app/services/settings/tenant_settings.hpp"
+#include "app/routers/route_support.hpp"
 #include "app/views/record_views.hpp"
 #include "app/views/service_views.hpp"
 
@@ -17,11 +18,6 @@ namespace {
 using nlohmann::json;
 
 constexpr long long kNoUpperLimit = std::numeric_limits<long long>::max();
-
-// What the route pattern captured: a profile id or a service key.
-std::string path_arg(const httplib::Request& req) {
-    return req.matches.size() > 1 ? req.matches[1].str() : std::string();
-}
 
 ProfileIn read_profile(BodyReader& body) {
     ProfileIn in{body.text("name"),           body.text("serviceName"),    body.text("target", ""),
@@ -110,12 +106,6 @@ void answer_service(Ctx& ctx, httplib::Response& res, const std::string& key) {
     ctx.db.commit();  // the read above opened a transaction of its own
 }
 
-void answer_profile(Ctx& ctx, httplib::Response& res, const std::string& id) {
-    ctx.db.commit();
-    send_json(res, record_view(ctx.db.db(), ViewKind::kProfile, ctx.tenant.id, id));
-    ctx.db.commit();
-}
-
 }  // namespace
 
 void mount_settings(Router& router, const AppContext& app) {
@@ -126,7 +116,7 @@ void mount_settings(Router& router, const AppContext& app) {
     router.post("/api/profiles", [](Ctx& ctx, const httplib::Request& req, httplib::Response& res) {
         BodyReader body(req.body);
         const auto id = create_profile(ctx, read_profile(body));
-        answer_profile(ctx, res, id);
+        commit_and_answer(ctx, res, ViewKind::kProfile, id);
     });
 
     router.put("/api/profiles/([0-9a-zA-Z_-]+)",
@@ -134,7 +124,7 @@ void mount_settings(Router& router, const AppContext& app) {
                    BodyReader body(req.body);
                    const auto in = read_profile(body);
                    edit_profile(ctx, path_arg(req), in);
-                   answer_profile(ctx, res, path_arg(req));
+                   commit_and_answer(ctx, res, ViewKind::kProfile, path_arg(req));
                });
 
     router.put(
