@@ -21,7 +21,7 @@ function(kovanta_unit_tests)
   kovanta_warnings(${ARG_NAME})
   target_compile_definitions(${ARG_NAME} PRIVATE
     KOVANTA_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
-    KOVANTA_CONFORMANCE_DIR="${PROJECT_SOURCE_DIR}/../shared/conformance")
+    KOVANTA_CONFORMANCE_DIR="${PROJECT_SOURCE_DIR}/tests/conformance")
   gtest_discover_tests(${ARG_NAME}
     DISCOVERY_MODE PRE_TEST
     PROPERTIES LABELS unit)
