@@ -6,6 +6,7 @@
 #include "app/random.hpp"
 #include "app/settings.hpp"
 #include "platform/environment.hpp"
+#include "platform/files.hpp"
 #include "platform/folders.hpp"
 
 namespace kovanta {
@@ -40,21 +41,19 @@ std::filesystem::path default_data_dir() {
 }
 
 std::string ensure_secret_file(const std::filesystem::path& data_dir) {
+    // Without its key every stored secret is lost: an existing file is never replaced, not even
+    // by a second start racing this one (that start's key then wins and is read back here).
     const auto file = data_dir / "secret.key";
-    if (!std::filesystem::exists(file)) {
-        // Written under a temporary name and renamed, so a crash never leaves a partial secret.
-        const auto partial = data_dir / "secret.key.tmp";
-        {
-            std::ofstream out(partial, std::ios::binary | std::ios::trunc);
-            out << urlsafe_b64_token(48);
-            if (!out.flush()) throw std::runtime_error("secret.key を書き込めません: " + file.string());
-        }
-        std::filesystem::rename(partial, file);
-    }
+    if (!std::filesystem::exists(file)) platform::create_private_file(file, urlsafe_b64_token(48));
     std::ifstream in(file, std::ios::binary);
     std::ostringstream content;
     content << in.rdbuf();
-    return trimmed(content.str());
+    auto secret = trimmed(content.str());
+    if (!in || secret.empty()) {
+        throw std::runtime_error("secret.key を読み込めません（空か読み取りできません）: " +
+                                 file.string());
+    }
+    return secret;
 }
 
 std::string sqlite_url(const std::filesystem::path& database_file) {

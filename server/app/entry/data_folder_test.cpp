@@ -16,8 +16,18 @@ TEST(SecretFile, CreatedOnceAndReadWithoutLineBreak) {
     EXPECT_EQ(secret.size(), 64u);
     EXPECT_EQ(ensure_secret_file(dir.path()), secret);
 
+    EXPECT_EQ(std::filesystem::status(dir.path() / "secret.key").permissions(),
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+
     std::ofstream(dir.path() / "secret.key", std::ios::trunc) << "handwritten-secret\r\n";
     EXPECT_EQ(ensure_secret_file(dir.path()), "handwritten-secret");
+}
+
+TEST(SecretFile, AnEmptyKeyStopsTheStartInsteadOfBeingReplaced) {
+    testing::TempDir dir;
+    std::ofstream(dir.path() / "secret.key", std::ios::trunc) << "\n";
+    EXPECT_THROW(ensure_secret_file(dir.path()), std::runtime_error);
+    EXPECT_EQ(std::filesystem::file_size(dir.path() / "secret.key"), 1u);
 }
 
 TEST(FillEnvironment, KeepsPresentValuesAndReplacesAnEmptyToken) {
