@@ -4,6 +4,7 @@
 #include <SQLiteCpp/Database.h>
 
 #include <algorithm>
+#include <stdexcept>
 #include <ctime>
 #include <vector>
 
@@ -51,12 +52,26 @@ std::filesystem::path backup(const std::filesystem::path& data_dir, int keep,
     const auto dir = data_dir / "backups";
     std::filesystem::create_directories(dir);
     const auto destination = dir / backup_name(now);
-
-    SQLite::Database from(source.string(), SQLite::OPEN_READWRITE);
-    from.setBusyTimeout(10'000);
-    SQLite::Database to(destination.string(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
-    SQLite::Backup copy(to, from);
-    copy.executeStep(-1);  // all pages in one step: one consistent snapshot of the source
+    // Written and checked under a name that pruning does not count, then renamed: a crash or a
+    // full disk never leaves a partial file that looks like a backup.
+    const auto partial = dir / (backup_name(now) + ".partial");
+    std::filesystem::remove(partial);
+    try {
+        SQLite::Database from(source.string(), SQLite::OPEN_READWRITE);
+        from.setBusyTimeout(10'000);
+        SQLite::Database to(partial.string(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+        {
+            SQLite::Backup copy(to, from);
+            copy.executeStep(-1);  // all pages in one step: one consistent snapshot of the source
+        }
+        const std::string check = to.execAndGet("PRAGMA quick_check").getString();
+        if (check != "ok") throw std::runtime_error("バックアップの検査に失敗しました: " + check);
+    } catch (...) {
+        std::error_code ignored;
+        std::filesystem::remove(partial, ignored);
+        throw;
+    }
+    std::filesystem::rename(partial, destination);
 
     prune(dir, keep);
     return destination;

@@ -84,5 +84,30 @@ TEST(Backup, SameMinuteReplacesAndKeepZeroKeepsAll) {
     EXPECT_EQ(copy.execAndGet("SELECT name FROM tenants").getString(), "later");
 }
 
+TEST(Backup, DamagedCopyIsNeitherKeptNorCounted) {
+    testing::TempDir dir;
+    const auto source = dir.path() / "kovanta.db";
+    {
+        SQLite::Database db(source.string(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+        db.exec("CREATE TABLE t (x TEXT)");
+        db.exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+                "INSERT INTO t SELECT printf('%0100d', i) FROM n");
+    }
+    {
+        std::fstream file(source, std::ios::in | std::ios::out | std::ios::binary);
+        file.seekp(4096 * 4);
+        const std::string garbage(4096, '\xff');
+        file.write(garbage.data(), static_cast<std::streamsize>(garbage.size()));
+    }
+    const auto backups = dir.path() / "backups";
+    std::filesystem::create_directories(backups);
+    std::ofstream(backups / "kovanta-20251201-0300.db") << "old";
+    // A partial file left by an earlier crash is neither a backup nor in the way.
+    std::ofstream(backups / "kovanta-20260105-0930.db.partial") << "half";
+
+    EXPECT_THROW(backup(dir.path(), 1, at(5, 9, 30)), std::exception);
+    EXPECT_EQ(names_in(backups), std::vector<std::string>{"kovanta-20251201-0300.db"});
+}
+
 }  // namespace
 }  // namespace kovanta
