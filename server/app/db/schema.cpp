@@ -69,7 +69,7 @@ std::vector<TableDef> build_tables() {
           of("params", "JSON"), text("status", 10), of("processed", "INTEGER"),
           of("total", "INTEGER"), of("found", "INTEGER"), of("merged", "INTEGER"),
           stamp("started_at"), stamp("finished_at"), of("cost_jpy", "FLOAT"), text("user", 100),
-          text("error", 500)},
+          text("error", 500), of("pending_company_id", "VARCHAR(32)", true)},
          {}},
         {"service_profiles",
          {id(), tenant_id(), text("name", 100), text("service_name", 200), text("target", 300),

@@ -39,17 +39,27 @@ db::Message draft(const db::Company& company, const char* channel, const std::st
     return m;
 }
 
-// A scrape of the company's site copied into it; the numbers only when it had none.
-void scrape_into(db::Company& company, leadgen::WebScraper& scraper) {
-    const auto scraped = scraper.scrape(company.url);
-    company.url = scraped.url;
-    company.site_title = scraped.title;
-    company.site_excerpt = scraped.text_excerpt;
-    company.sales_refusal = scraped.sales_refusal;
-    company.faxes = scraped.fax_numbers;
-    company.emails = scraped.emails;
-    company.forms = scraped.contact_form_urls;
-    if (company.phones.empty()) company.phones = scraped.phone_numbers;
+// A fresh reading of the company's site stored on it, in the caller's transaction: only what the
+// site says is written; the numbers only when it has none.
+void store_site_reading(db::UnitOfWork& uow, db::Company& company,
+                        const leadgen::ScrapeResult& scraped) {
+    auto fresh = db::find_company(uow.db(), company.tenant_id, company.id);
+    if (!fresh) return;
+    fresh->url = scraped.url;
+    fresh->site_title = scraped.title;
+    fresh->site_excerpt = scraped.text_excerpt;
+    fresh->sales_refusal = scraped.sales_refusal;
+    fresh->faxes = scraped.fax_numbers;
+    fresh->emails = scraped.emails;
+    fresh->forms = scraped.contact_form_urls;
+    const bool numbers = fresh->phones.empty();
+    if (numbers) fresh->phones = scraped.phone_numbers;
+    using C = db::CompanyColumn;
+    db::update_company_columns(uow.db(), *fresh,
+                               {C::kUrl, C::kSiteTitle, C::kSiteExcerpt, C::kSalesRefusal,
+                                C::kFaxes, C::kEmails, C::kForms});
+    if (numbers) db::update_company_columns(uow.db(), *fresh, {C::kPhones});
+    company = std::move(*fresh);
 }
 
 }  // namespace
@@ -71,7 +81,8 @@ int save_generation(db::UnitOfWork& uow, db::Company& company,
                     const leadgen::GenerationResult& result, const std::string& profile_id) {
     company.analysis = analysis_out(result.analysis);
     company.call_memo = memo_out(result.messages);
-    db::update_company(uow.db(), company);
+    db::update_company_columns(uow.db(), company,
+                               {db::CompanyColumn::kAnalysis, db::CompanyColumn::kCallMemo});
     SQLite::Statement drop(uow.db(),
                            "DELETE FROM messages WHERE company_id = ? AND status = '下書き'");
     drop.bind(1, company.id);
@@ -97,8 +108,15 @@ int save_generation(db::UnitOfWork& uow, db::Company& company,
 }
 
 void generate_for(db::UnitOfWork& uow, leadgen::MessageWriter& writer, db::Company& company,
-                  const std::string& profile_id, const std::string& user) {
+                  const std::string& profile_id, const std::string& user,
+                  const JobEnvironment& environment) {
     const auto result = writer.generate(lead_from_company(company));
+    check_interrupted(environment);
+    // The user may have worked on the company while the model wrote: the result is stored on the
+    // company as it is now.
+    auto fresh = db::find_company(uow.db(), company.tenant_id, company.id);
+    if (!fresh) return;
+    company = std::move(*fresh);
     if (!result.success) {
         log_activity(uow, company.tenant_id, company.id, "AI生成",
                      "生成に失敗: " + leadgen::utf8_prefix(result.error, 200), user);
@@ -135,21 +153,24 @@ void run_generate(db::UnitOfWork& uow, db::Job& job, const db::Tenant& tenant,
     uow.commit();
 
     for (const auto& id : ids) {
-        check_stop(uow, job, tenant);
+        check_stop(uow, job, tenant, environment);
         ++job.processed;
         db::update_job_progress(uow.db(), job);
         auto company = db::find_company(uow.db(), tenant.id, id);
         uow.commit();  // no transaction while the site is read or the model writes
         if (!company) continue;
 
-        if (!company->url.empty() && company->site_excerpt.empty()) scrape_into(*company, scraper);
+        if (!company->url.empty() && company->site_excerpt.empty()) {
+            const auto scraped = scraper.scrape(company->url);
+            check_interrupted(environment);
+            store_site_reading(uow, *company, scraped);
+            uow.commit();
+        }
         if (company->site_excerpt.empty() && !config.generation.generate_without_url) {
             log_activity(uow, tenant.id, company->id, "AI生成",
                          "公式サイトの内容が無いため生成をスキップ", job.user);
-            db::update_company(uow.db(), *company);
         } else {
-            generate_for(uow, *writer->writer, *company, profile->id, job.user);
-            db::update_company(uow.db(), *company);
+            generate_for(uow, *writer->writer, *company, profile->id, job.user, environment);
         }
         sink.flush(uow, &*company);
         ++job.found;

@@ -28,12 +28,16 @@ struct Writer {
 std::optional<Writer> build_writer(const leadgen::AppConfig& config, leadgen::UsageTracker& tracker,
                                    const nlohmann::ordered_json& my_company);
 
-// Asks the model (no transaction may be open: the call takes seconds), then stores the result and
-// its activity in the caller's transaction. A fatal model error passes to the caller.
+// Asks the model about `company` (no transaction may be open: the call takes seconds), then, in
+// the caller's transaction, reads the company again and stores the result and its activity on it;
+// `company` becomes that fresh reading. Nothing is stored when the company is gone. A fatal model
+// error, and JobInterrupted when the server is shutting down, pass to the caller.
 void generate_for(db::UnitOfWork& uow, leadgen::MessageWriter& writer, db::Company& company,
-                  const std::string& profile_id, const std::string& user);
+                  const std::string& profile_id, const std::string& user,
+                  const JobEnvironment& environment);
 
-// Stores the analysis and call memo, replaces the drafts; returns how many drafts were added.
+// Stores the analysis and call memo (no other column), replaces the drafts; returns how many drafts
+// were added.
 int save_generation(db::UnitOfWork& uow, db::Company& company,
                     const leadgen::GenerationResult& result, const std::string& profile_id);
 

@@ -167,6 +167,34 @@ TEST_F(PipelinesTest, MapJobSkipsMergesAndStoresWithAnalysisAndDrafts) {
               1);
 }
 
+TEST_F(PipelinesTest, RunAgainSharesOnlyWhatItSpentItself) {
+    fakes_->set_config(
+        {{"serper",
+          {{"places",
+            {{"神戸市 商社", json::array({place("201", "一社目", "078-201-0000", "", "兵庫県神戸市"),
+                                       place("202", "二社目", "078-202-0000", "", "兵庫県神戸市")})}}},
+           {"search", {{"*", json::array()}}}}}});
+    db::Job job;
+    {
+        db::UnitOfWork uow(database_.pool(), db::UnitOfWork::Mode::kWrite);
+        job = create_job(uow, database_.tenant_id(), database_.user_id(), "担当者", "collect",
+                         "マップ検索", "条件", {{"keywords", {"商社"}}, {"areas", {"神戸市"}}});
+        job.cost_jpy = 500.0;  // spent by a run the end of the process cut short
+        db::update_job_progress(uow.db(), job);
+        uow.commit();
+    }
+    {
+        db::UnitOfWork uow(database_.pool(), db::UnitOfWork::Mode::kWrite);
+        run_job(uow, job, JobEnvironment{box_, base_});
+    }
+    const double spent = job.cost_jpy - 500.0;
+    ASSERT_GT(spent, 0.0);
+    db::UnitOfWork reader(database_.pool(), db::UnitOfWork::Mode::kRead);
+    SQLite::Statement q(reader.db(), "SELECT sum(api_cost_jpy) FROM companies");
+    ASSERT_TRUE(q.executeStep());
+    EXPECT_NEAR(q.getColumn(0).getDouble(), spent, 1e-9);
+}
+
 TEST_F(PipelinesTest, RejectedModelKeyStopsOnlyTheGeneration) {
     fakes_->set_config(
         {{"gemini", {{"api_key", "another-key"}}},

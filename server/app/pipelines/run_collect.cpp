@@ -20,6 +20,42 @@
 
 namespace kovanta {
 
+namespace {
+
+// Generation inside a collection: a fatal model error ends generation for the rest of the job, an
+// ordinary one is logged on the company.
+void generate_collected(db::UnitOfWork& uow, db::Job& job, std::optional<Writer>& writer,
+                        db::Company& company, const std::string& profile_id,
+                        const JobEnvironment& environment) {
+    try {
+        generate_for(uow, *writer->writer, company, profile_id, kSystemUser, environment);
+    } catch (const leadgen::LlmFatalError& e) {
+        job.error = "AI生成を停止: " + leadgen::utf8_prefix(e.what(), 200);
+        writer.reset();  // the rest of the job collects without generating
+    } catch (const leadgen::LlmError& e) {
+        check_interrupted(environment);
+        log_activity(uow, company.tenant_id, company.id, "AI生成",
+                     "生成に失敗: " + leadgen::utf8_prefix(e.what(), 200), kSystemUser);
+    }
+}
+
+// A company stored by an earlier run of this job whose generation was cut off by the end of the
+// process: its lead is known now and would be skipped, so it is finished first and counted once.
+void finish_pending(db::UnitOfWork& uow, db::Job& job, const db::Tenant& tenant,
+                    std::optional<Writer>& writer, const std::string& profile_id,
+                    const JobEnvironment& environment) {
+    if (job.pending_company_id.empty()) return;
+    auto company = db::find_company(uow.db(), tenant.id, job.pending_company_id);
+    uow.commit();
+    if (company && writer) generate_collected(uow, job, writer, *company, profile_id, environment);
+    job.pending_company_id.clear();
+    if (company) ++job.found;
+    db::update_job_progress(uow.db(), job);
+    uow.commit();
+}
+
+}  // namespace
+
 void run_collect(db::UnitOfWork& uow, db::Job& job, const db::Tenant& tenant,
                  const JobEnvironment& environment) {
     const auto config = runtime_config(uow, environment.secrets, environment.base_config, tenant);
@@ -31,8 +67,11 @@ void run_collect(db::UnitOfWork& uow, db::Job& job, const db::Tenant& tenant,
     uow.commit();  // the source's calls take minutes
 
     auto leads = collect_leads(job, config, tracker);
+    check_interrupted(environment);
     job.total = static_cast<long long>(leads.size());
-    sink.flush(uow);
+    // What this run's searches cost, shared by the companies it stores; an earlier run's spend
+    // stays with the companies that run stored.
+    const double search_cost = sink.flush(uow);
     db::update_job_progress(uow.db(), job);
     uow.commit();
 
@@ -46,13 +85,15 @@ void run_collect(db::UnitOfWork& uow, db::Job& job, const db::Tenant& tenant,
         writer = build_writer(config, tracker,
                               my_company_config(tenant, *profile, owner ? owner->name : person));
     }
-    const double share = job.cost_jpy / static_cast<double>(leads.empty() ? 1 : leads.size());
+    const std::string profile_id = profile ? profile->id : std::string();
+    const double share = search_cost / static_cast<double>(leads.empty() ? 1 : leads.size());
+    finish_pending(uow, job, tenant, writer, profile_id, environment);
     DedupIndex index(uow, tenant.id);
     const std::string source_label = job.source + "「" + job.condition + "」";
     uow.commit();
 
     for (auto& lead : leads) {
-        check_stop(uow, job, tenant);
+        check_stop(uow, job, tenant, environment);
         ++job.processed;
         db::update_job_progress(uow.db(), job);
         if (index.known_key(lead)) {
@@ -60,17 +101,19 @@ void run_collect(db::UnitOfWork& uow, db::Job& job, const db::Tenant& tenant,
             continue;
         }
         auto duplicate = index.find(lead);
-        uow.commit();  // no transaction while the lead is searched and scraped
         if (!duplicate) {
+            uow.commit();  // no transaction while the lead is searched and scraped
             try {
                 leadgen::enrich_lead(lead, finder, scraper);
             } catch (const std::exception& e) {
                 spdlog::error("解析エラー: {}", lead.name);
                 lead.errors.push_back(e.what());
             }
+            check_interrupted(environment);
             duplicate = index.find(lead);
         }
         if (duplicate) {
+            // Read in this transaction, so the merge writes over nothing the user changed.
             merge_lead(uow, index, *duplicate, lead, source_label);
             ++job.merged;
             sink.flush(uow, &duplicate->company);
@@ -89,16 +132,13 @@ void run_collect(db::UnitOfWork& uow, db::Job& job, const db::Tenant& tenant,
         log_activity(uow, tenant.id, company.id, "収集", source_label + "で取得", kSystemUser);
 
         if (writer && (!company.site_excerpt.empty() || config.generation.generate_without_url)) {
-            uow.commit();  // the company is stored before the model is asked
-            try {
-                generate_for(uow, *writer->writer, company, profile->id, kSystemUser);
-            } catch (const leadgen::LlmFatalError& e) {
-                job.error = "AI生成を停止: " + leadgen::utf8_prefix(e.what(), 200);
-                writer.reset();  // the rest of the job collects without generating
-            } catch (const leadgen::LlmError& e) {
-                log_activity(uow, tenant.id, company.id, "AI生成",
-                             "生成に失敗: " + leadgen::utf8_prefix(e.what(), 200), kSystemUser);
-            }
+            // The company is stored before the model is asked; should the process end meanwhile,
+            // the next run finishes it.
+            job.pending_company_id = company.id;
+            db::update_job_progress(uow.db(), job);
+            uow.commit();
+            generate_collected(uow, job, writer, company, profile_id, environment);
+            job.pending_company_id.clear();
         }
         sink.flush(uow, &company);
         ++job.found;

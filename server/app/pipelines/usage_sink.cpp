@@ -2,6 +2,7 @@
 
 #include <SQLiteCpp/Statement.h>
 
+#include "app/db/records/company.hpp"
 #include "app/db/records/usage_record.hpp"
 #include "app/db/stamps.hpp"
 #include "leadgen/text/utf8.hpp"
@@ -39,10 +40,7 @@ double UsageSink::flush(db::UnitOfWork& uow, db::Company* company) {
     job_.cost_jpy += total;
     if (company != nullptr && total != 0.0) {
         company->api_cost_jpy += total;
-        SQLite::Statement q(uow.db(), "UPDATE companies SET api_cost_jpy = ? WHERE id = ?");
-        q.bind(1, company->api_cost_jpy);
-        q.bind(2, company->id);
-        q.exec();
+        db::add_company_cost(uow.db(), company->id, total);
     }
     return total;
 }

@@ -1,8 +1,10 @@
 #include "gemini.hpp"
 
+#include <chrono>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 
 #include "double_support.hpp"
 #include "schema_sample.hpp"
@@ -166,6 +168,9 @@ void generate(Scenario& scenario, ReplyCursor& cursor, const httplib::Request& r
     if (const auto fault = request_fault(body); !fault.empty()) {
         send_json(res, 400, google_api_error(400, "INVALID_ARGUMENT", fault));
         return;
+    }
+    if (const int delay = config.value("delay_ms", 0); delay > 0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(delay));
     }
     const auto prompt_tokens = characters(prompt_text(body));
     nlohmann::json answer = {{"modelVersion", model}, {"responseId", random_hex(22)}};

@@ -22,6 +22,7 @@
 //   finish_reason   finishReason of the candidate ("STOP")
 //   block_reason    answer with no candidate and promptFeedback.blockReason set to this
 //   usage           usageMetadata to send as it is
+//   delay_ms        a slow model: every generateContent answer waits this long
 // Without `usage`, promptTokenCount is the number of characters of the system and user texts,
 // candidatesTokenCount that of the answer, thoughtsTokenCount that of the thought (when any).
 #include <httplib.h>

@@ -125,6 +125,57 @@ void update_company(SQLite::Database& db, const Company& c) {
     q.exec();
 }
 
+void update_company_columns(SQLite::Database& db, const Company& c,
+                            std::initializer_list<CompanyColumn> columns) {
+    if (columns.size() == 0) return;
+    const auto name = [](CompanyColumn column) {
+        switch (column) {
+            case CompanyColumn::kUrl: return "url";
+            case CompanyColumn::kSiteTitle: return "site_title";
+            case CompanyColumn::kSiteExcerpt: return "site_excerpt";
+            case CompanyColumn::kSalesRefusal: return "sales_refusal";
+            case CompanyColumn::kPhones: return "phones";
+            case CompanyColumn::kFaxes: return "faxes";
+            case CompanyColumn::kEmails: return "emails";
+            case CompanyColumn::kForms: return "forms";
+            case CompanyColumn::kAnalysis: return "analysis";
+            case CompanyColumn::kCallMemo: return "call_memo";
+        }
+        return "";
+    };
+    std::string sql = "UPDATE companies SET ";
+    for (const auto column : columns) {
+        if (sql.back() == '?') sql += ", ";
+        sql += std::string(name(column)) + " = ?";
+    }
+    SQLite::Statement q(db, sql + " WHERE id = ? AND tenant_id = ?");
+    int i = 1;
+    for (const auto column : columns) {
+        switch (column) {
+            case CompanyColumn::kUrl: q.bind(i++, c.url); break;
+            case CompanyColumn::kSiteTitle: q.bind(i++, c.site_title); break;
+            case CompanyColumn::kSiteExcerpt: q.bind(i++, c.site_excerpt); break;
+            case CompanyColumn::kSalesRefusal: q.bind(i++, c.sales_refusal); break;
+            case CompanyColumn::kPhones: q.bind(i++, json_text(c.phones)); break;
+            case CompanyColumn::kFaxes: q.bind(i++, json_text(c.faxes)); break;
+            case CompanyColumn::kEmails: q.bind(i++, json_text(c.emails)); break;
+            case CompanyColumn::kForms: q.bind(i++, json_text(c.forms)); break;
+            case CompanyColumn::kAnalysis: bind_json_or_null(q, i++, c.analysis); break;
+            case CompanyColumn::kCallMemo: bind_json_or_null(q, i++, c.call_memo); break;
+        }
+    }
+    q.bind(i++, c.id);
+    q.bind(i++, c.tenant_id);
+    q.exec();
+}
+
+void add_company_cost(SQLite::Database& db, const std::string& company_id, double jpy) {
+    SQLite::Statement q(db, "UPDATE companies SET api_cost_jpy = api_cost_jpy + ? WHERE id = ?");
+    q.bind(1, jpy);
+    q.bind(2, company_id);
+    q.exec();
+}
+
 void insert_company(SQLite::Database& db, const Company& c) {
     SQLite::Statement q(db, std::string("INSERT INTO companies (") + kColumns +
                                 ") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "

@@ -3,6 +3,7 @@
 #include <SQLiteCpp/Database.h>
 
 #include <nlohmann/json.hpp>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <vector>
@@ -47,5 +48,17 @@ std::vector<Company> list_companies(SQLite::Database& db, const std::string& ten
 void insert_company(SQLite::Database& db, const Company& company);
 // Writes every column but id, tenant_id and created_at.
 void update_company(SQLite::Database& db, const Company& company);
+
+// What a background job produces for a company: what its site says and what the model wrote.
+enum class CompanyColumn {
+    kUrl, kSiteTitle, kSiteExcerpt, kSalesRefusal, kPhones, kFaxes, kEmails, kForms, kAnalysis,
+    kCallMemo,
+};
+// Writes only `columns`: a job that worked on a copy for minutes leaves everything else as the
+// user may have changed it meanwhile.
+void update_company_columns(SQLite::Database& db, const Company& company,
+                            std::initializer_list<CompanyColumn> columns);
+// Adds to the stored cost rather than writing a copy's total.
+void add_company_cost(SQLite::Database& db, const std::string& company_id, double jpy);
 
 }  // namespace kovanta::db

@@ -10,7 +10,7 @@ namespace {
 
 constexpr const char* kColumns =
     "id, tenant_id, kind, source, condition, params, status, processed, total, found, merged, "
-    "started_at, finished_at, cost_jpy, user, error";
+    "started_at, finished_at, cost_jpy, user, error, pending_company_id";
 
 }  // namespace
 
@@ -40,12 +40,13 @@ std::optional<Job> find_job(SQLite::Database& db, const std::string& tenant_id,
     j.cost_jpy = real_or(next());
     j.user = text_or(next());
     j.error = text_or(next());
+    j.pending_company_id = text_or(next());
     return j;
 }
 
 void insert_job(SQLite::Database& db, const Job& j) {
     SQLite::Statement q(db, std::string("INSERT INTO jobs (") + kColumns +
-                                ") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+                                ") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
     int i = 1;
     q.bind(i++, j.id);
     q.bind(i++, j.tenant_id);
@@ -63,20 +64,22 @@ void insert_job(SQLite::Database& db, const Job& j) {
     q.bind(i++, j.cost_jpy);
     q.bind(i++, j.user);
     q.bind(i++, j.error);
+    q.bind(i++, j.pending_company_id);
     q.exec();
 }
 
 void update_job_progress(SQLite::Database& db, const Job& j) {
     SQLite::Statement q(db,
                         "UPDATE jobs SET processed = ?, total = ?, found = ?, merged = ?, "
-                        "cost_jpy = ?, error = ? WHERE id = ?");
+                        "cost_jpy = ?, error = ?, pending_company_id = ? WHERE id = ?");
     q.bind(1, static_cast<int64_t>(j.processed));
     q.bind(2, static_cast<int64_t>(j.total));
     q.bind(3, static_cast<int64_t>(j.found));
     q.bind(4, static_cast<int64_t>(j.merged));
     q.bind(5, j.cost_jpy);
     q.bind(6, j.error);
-    q.bind(7, j.id);
+    q.bind(7, j.pending_company_id);
+    q.bind(8, j.id);
     q.exec();
 }
 

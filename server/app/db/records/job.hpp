@@ -25,12 +25,15 @@ struct Job {
     double cost_jpy = 0.0;
     std::string user;
     std::string error;
+    // A company this job stored whose generation has not been saved yet; a run that starts again
+    // after the process ended finishes it first.
+    std::string pending_company_id;
 };
 
 std::optional<Job> find_job(SQLite::Database& db, const std::string& tenant_id,
                             const std::string& id);
 void insert_job(SQLite::Database& db, const Job& job);
-// Writes the progress of a running job: counters, cost and error. The status is left alone, so a
+// Writes the progress of a running job: counters, cost, error and the pending company. The status is left alone, so a
 // stop request written meanwhile stays.
 void update_job_progress(SQLite::Database& db, const Job& job);
 // Writes the status and both time stamps as well as the progress.
