@@ -2,8 +2,11 @@
 #include <CLI/CLI.hpp>
 #include <spdlog/spdlog.h>
 
+#include <chrono>
 #include <cstdio>
 #include <iostream>
+#include <mutex>
+#include <thread>
 
 #include "app/application.hpp"
 #include "app/entry/backup.hpp"
@@ -37,19 +40,46 @@ int run_backup(const std::filesystem::path& data_dir, int keep) {
     }
 }
 
+// Carries a stop request (Ctrl+C, SIGTERM) from its own thread to the application, whenever it
+// comes: before the application exists it is kept, and while the application lives it is passed
+// on until serving has ended, since a stop that lands just before the listen loop begins would
+// otherwise be lost.
+class StopRelay {
+public:
+    void request() {
+        for (;;) {
+            {
+                std::lock_guard lock(mutex_);
+                requested_ = true;
+                if (app_ == nullptr || app_->finished_serving()) return;
+                app_->stop();
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    }
+    // True when a stop was requested already; from now on requests reach `app`.
+    bool attach(kovanta::Application* app) {
+        std::lock_guard lock(mutex_);
+        app_ = app;
+        return requested_;
+    }
+
+private:
+    std::mutex mutex_;  // guards app_ and requested_
+    kovanta::Application* app_ = nullptr;
+    bool requested_ = false;
+};
+
 int serve(const Options& options, const std::filesystem::path& data_dir) {
     const std::string secret = kovanta::ensure_secret_file(data_dir);
     kovanta::fill_environment(data_dir, options.port, secret);
     kovanta::configure_logging(data_dir / "server.log", platform::stdout_is_terminal());
 
-    std::unique_ptr<kovanta::Application> app;
-    std::atomic<bool> stop_requested{false};
-    platform::on_stop_request([&] {
-        stop_requested = true;
-        if (app) app->stop();
-    });
+    static StopRelay relay;  // outlives every thread that may call it
+    platform::on_stop_request([] { relay.request(); });
     if (options.parent_pid != 0) kovanta::start_parent_watch(options.parent_pid);
 
+    std::unique_ptr<kovanta::Application> app;
     try {
         app = std::make_unique<kovanta::Application>(kovanta::load_settings());
         app->startup();
@@ -64,7 +94,8 @@ int serve(const Options& options, const std::filesystem::path& data_dir) {
         return 1;
     }
     spdlog::info("Kovanta サーバーを開始しました: http://127.0.0.1:{}", options.port);
-    if (!stop_requested) app->serve();
+    if (!relay.attach(app.get())) app->serve();
+    relay.attach(nullptr);
     spdlog::info("Kovanta サーバーを終了しました");
     return 0;
 }

@@ -2,12 +2,18 @@
 
 #include <spdlog/spdlog.h>
 
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
 #include "app/access/account.hpp"
 #include "app/db/schema.hpp"
 #include "app/db/unit_of_work.hpp"
 #include "app/demo.hpp"
 #include "app/http/cors.hpp"
+#include "app/http/request_gate.hpp"
 #include "app/http/router.hpp"
+#include "app/jobs/csv_upload.hpp"
 #include "app/pipelines/job_runner.hpp"
 #include "app/routers/core.hpp"
 #include "app/routers/export.hpp"
@@ -15,6 +21,7 @@
 #include "app/routers/meta.hpp"
 #include "app/routers/settings.hpp"
 #include "leadgen/config/load_config.hpp"
+#include "leadgen/net/sleep.hpp"
 #include "platform/environment.hpp"
 
 namespace kovanta {
@@ -48,6 +55,18 @@ leadgen::AppConfig load_base_config() {
     return leadgen::load_config(file, std::filesystem::path(), no_environment);
 }
 
+// A pause that ends early once `stopping` is set, so a job between two pages lets the server end.
+void pause_unless_stopping(double seconds, const std::atomic<bool>& stopping) {
+    using namespace std::chrono;
+    const auto until = steady_clock::now() + duration_cast<steady_clock::duration>(
+                                                 duration<double>(std::max(seconds, 0.0)));
+    while (!stopping) {
+        const auto left = until - steady_clock::now();
+        if (left <= steady_clock::duration::zero()) return;
+        std::this_thread::sleep_for(std::min<steady_clock::duration>(left, milliseconds(50)));
+    }
+}
+
 }  // namespace
 
 Application::Application(Settings settings)
@@ -64,17 +83,20 @@ Application::Application(Settings settings)
     http_.set_keep_alive_max_count(1000);
     mount_routes();
     WorkerSteps steps;
-    steps.run_job = [environment = JobEnvironment{secrets_, base_config_}](db::UnitOfWork& uow,
-                                                                           db::Job& job) {
-        run_job(uow, job, environment);
-    };
+    steps.run_job = [environment = JobEnvironment{secrets_, base_config_, &worker_.stopping()}](
+                        db::UnitOfWork& uow, db::Job& job) { run_job(uow, job, environment); };
     worker_.set_steps(std::move(steps));
+    leadgen::set_sleep_function(
+        [&stopping = worker_.stopping()](double seconds) { pause_unless_stopping(seconds, stopping); });
 }
 
-Application::~Application() { worker_.stop(); }
+Application::~Application() {
+    worker_.stop();
+    leadgen::set_sleep_function({});
+}
 
 void Application::mount_routes() {
-    install_cors(http_, settings_.cors_origins);
+    preflight_ = install_cors(http_, settings_.cors_origins);
     install_fallback_answers(http_);
     Router router(http_, pool_, settings_.local_token);
     mount_core(router, context_);
@@ -102,13 +124,28 @@ void Application::startup() {
     if (settings_.worker_enabled) worker_.start();
 }
 
-bool Application::bind(int port) { return http_.bind_to_port("127.0.0.1", port); }
-
-void Application::serve() {
-    http_.listen_after_bind();
-    worker_.stop();
+bool Application::bind(int port) {
+    GateRules rules;
+    rules.port = port;
+    rules.token = settings_.local_token;
+    rules.preflight = preflight_;
+    rules.upload_path = "/api/jobs/csv";
+    rules.upload_max_bytes = kUploadMaxBytes + kUploadFormOverhead;
+    rules.body_max_bytes = kBodyMaxBytes;
+    install_request_gate(http_, std::move(rules));
+    return http_.bind_to_port("127.0.0.1", port);
 }
 
-void Application::stop() { http_.stop(); }
+void Application::serve() {
+    if (!stop_requested_) http_.listen_after_bind();
+    worker_.stop();
+    finished_serving_ = true;
+}
+
+void Application::stop() {
+    stop_requested_ = true;
+    worker_.stop();  // a running job ends now rather than after its last lead
+    http_.stop();
+}
 
 }  // namespace kovanta

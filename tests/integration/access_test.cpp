@@ -3,10 +3,44 @@
 
 #include <nlohmann/json.hpp>
 
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include "support/server_process.hpp"
 
 namespace itest {
 namespace {
+
+// Sends `head` (and nothing after it) on a fresh connection; returns the server's whole answer
+// (head and Content-Length bytes), or what came within 5 seconds. Shows what the server decides
+// before it has read any body.
+std::string answer_to_head(int port, const std::string& head) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    timeval five{5, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &five, sizeof five);
+    std::string answer;
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+        ::send(fd, head.data(), head.size(), 0) == static_cast<ssize_t>(head.size())) {
+        char buffer[4096];
+        ssize_t n;
+        while ((n = ::recv(fd, buffer, sizeof buffer, 0)) > 0) {
+            answer.append(buffer, n);
+            const auto end = answer.find("\r\n\r\n");
+            const auto length = answer.find("Content-Length: ");
+            if (end != std::string::npos && length != std::string::npos && length < end &&
+                answer.size() >= end + 4 + std::stoul(answer.substr(length + 16))) {
+                break;
+            }
+        }
+    }
+    ::close(fd);
+    return answer;
+}
 
 class AccessTest : public ::testing::Test {
 protected:
@@ -145,6 +179,68 @@ TEST_F(AccessTest, UnknownPathAndNoCompression) {
     EXPECT_EQ(res->status, 200);
     EXPECT_FALSE(res->has_header("Content-Encoding"));
     EXPECT_TRUE(nlohmann::json::accept(res->body));
+}
+
+TEST_F(AccessTest, RequestsAreJudgedBeforeTheirBodyIsRead) {
+    const std::string host = "Host: 127.0.0.1:" + std::to_string(server_->port()) + "\r\n";
+    const std::string token = std::string("Authorization: Bearer ") + kTestToken + "\r\n";
+    const struct {
+        std::string head;
+        std::string status_line;
+        std::string detail;
+    } cases[] = {
+        // 100 MB announced without a token: refused before a byte of it is read.
+        {"POST /api/companies/bulk HTTP/1.1\r\n" + host + "Content-Length: 104857600\r\n\r\n",
+         "HTTP/1.1 401", "アプリから操作してください"},
+        {"POST /api/companies/bulk HTTP/1.1\r\n" + host + token +
+             "Content-Length: 2000000\r\n\r\n",
+         "HTTP/1.1 413", "リクエストが大きすぎます"},
+        {"POST /api/jobs/csv HTTP/1.1\r\n" + host + token + "Content-Length: 6000000\r\n\r\n",
+         "HTTP/1.1 413", "ファイルが大きすぎます（5MBまで）"},
+        {"POST /api/companies/bulk HTTP/1.1\r\n" + host + token +
+             "Content-Encoding: gzip\r\nContent-Length: 30\r\n\r\n",
+         "HTTP/1.1 415", "圧縮されたリクエストには対応していません"},
+    };
+    for (const auto& c : cases) {
+        const auto answer = answer_to_head(server_->port(), c.head);
+        EXPECT_EQ(answer.substr(0, c.status_line.size()), c.status_line) << c.head;
+        EXPECT_NE(answer.find(c.detail), std::string::npos) << c.head;
+    }
+}
+
+TEST_F(AccessTest, OnlyItsOwnLoopbackNamesAreServed) {
+    const std::string port = std::to_string(server_->port());
+    const struct {
+        std::string host;
+        int status;
+    } cases[] = {
+        {"127.0.0.1:" + port, 200},
+        {"localhost:" + port, 200},
+        {"LocalHost:" + port, 200},
+        {"[::1]:" + port, 200},
+        {"rebound.example:" + port, 403},
+        {"127.0.0.1:1", 403},
+        {"127.0.0.1", 403},
+    };
+    auto client = server_->client(false);
+    for (const auto& c : cases) {
+        auto res = client->Get("/api/meta", {{"Host", c.host}});
+        ASSERT_TRUE(res) << c.host;
+        EXPECT_EQ(res->status, c.status) << c.host;
+    }
+    const auto without_host = answer_to_head(server_->port(), "GET /api/meta HTTP/1.0\r\n\r\n");
+    EXPECT_EQ(without_host.substr(0, 12), "HTTP/1.1 403");
+}
+
+TEST_F(AccessTest, DeeplyNestedJsonIsRefused) {
+    std::string deep = "{\"email\": ";
+    for (int i = 0; i < 200; ++i) deep += "[";
+    for (int i = 0; i < 200; ++i) deep += "]";
+    deep += "}";
+    auto res = server_->client()->Post("/api/suppressions", deep, "application/json");
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 422);
+    EXPECT_EQ(nlohmann::json::parse(res->body)["detail"][0]["msg"], "JSON の入れ子が深すぎます");
 }
 
 }  // namespace

@@ -26,16 +26,18 @@ ServerOptions worker_options(const std::filesystem::path& data, const fakes::Fak
              {"WORKER_INTERVAL", "0.2"},
              {"KOVANTA_SERPER_URL", fakes.base_url()},
              {"KOVANTA_GEMINI_URL", fakes.base_url()},
-             {"KOVANTA_NTA_URL", fakes.base_url()}},
+             {"KOVANTA_NTA_URL", fakes.base_url()},
+             {"KOVANTA_ALLOW_INTERNAL_SITES", "1"}},
             true};
 }
 
 json call(httplib::Client& client, const std::string& method, const std::string& path,
           const json& body = json::object(), int expected = 200) {
     const auto text = body.dump();
-    const auto res = method == "POST"  ? client.Post(path, text, "application/json")
-                     : method == "PUT" ? client.Put(path, text, "application/json")
-                                       : client.Get(path);
+    const auto res = method == "POST"    ? client.Post(path, text, "application/json")
+                     : method == "PUT"   ? client.Put(path, text, "application/json")
+                     : method == "PATCH" ? client.Patch(path, text, "application/json")
+                                         : client.Get(path);
     EXPECT_TRUE(res) << method << " " << path;
     if (!res) return json();
     EXPECT_EQ(res->status, expected) << method << " " << path << ": " << res->body;
@@ -127,6 +129,65 @@ TEST(JobFlow, SettingsKeysProfileThenAMapJobWithGeneration) {
     EXPECT_EQ(closing, 1);
 }
 
+// Company information, a Gemini key tested against the double and one proposal profile: what a
+// job needs to have drafts written.
+void prepare_generation(httplib::Client& client) {
+    call(client, "PUT", "/api/settings/company",
+         {{"name", "株式会社サンプル会計"}, {"address", "兵庫県神戸市中央区"}, {"phone", "078-000-0000"},
+          {"email", "info@sample-kaikei.example"}, {"userName", "山田"}, {"setupDone", true}});
+    EXPECT_EQ(call(client, "PUT", "/api/credentials/gemini", {{"value", "test-gemini-key"}})["status"],
+              "接続OK");
+    call(client, "POST", "/api/profiles",
+         {{"name", "記帳代行"}, {"serviceName", "クラウド記帳代行"}, {"target", "中小企業"}});
+}
+
+// Waits until the job's row says 実行中.
+void wait_running(Seed& seed, const std::string& job_id) {
+    for (int i = 0; i < 200 && seed.text("SELECT status FROM jobs WHERE id = '" + job_id + "'") != "実行中"; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    }
+}
+
+json company_in(const json& snapshot, const std::string& id) {
+    for (const auto& c : snapshot["companies"]) {
+        if (c["id"] == id) return c;
+    }
+    return json();
+}
+
+TEST(JobFlow, WhatTheUserChangesWhileTheModelWritesSurvives) {
+    fakes::FakesProcess fakes;
+    TempFolder folder;
+    ServerProcess server(worker_options(folder.path(), fakes));
+    auto client = server.client();
+    prepare_generation(*client);
+    Seed seed(folder.path() / "kovanta.db");
+    const auto id = seed.company("ゆっくり分析される会社", R"(["078-111-2222"])",
+                                 R"(["info@slow.example.jp"])", "https://slow.example.jp/");
+    seed.db().exec("UPDATE companies SET site_excerpt = '会計ソフトの導入支援をしています' WHERE id = '" +
+                   id + "'");
+    fakes.set_config({{"gemini", {{"delay_ms", 1500}}}});
+
+    const auto job = call(*client, "POST", "/api/jobs/generate", {{"companyIds", {id}}});
+    wait_running(seed, job["id"]);
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));  // the model is writing now
+    call(*client, "PATCH", "/api/companies/" + id,
+         {{"status", "商談中"}, {"owner", "佐藤"}, {"tags", {"重要"}}, {"unsubscribed", true}});
+    call(*client, "POST", "/api/companies/" + id + "/calls",
+         {{"result", "不在"}, {"nextAt", "2026-12-24T10:00"}});
+
+    EXPECT_EQ(finished_job(*client, job["id"])["status"], "完了");
+    const auto company = company_in(call(*client, "GET", "/api/bootstrap"), id);
+    EXPECT_EQ(company["status"], "商談中");
+    EXPECT_EQ(company["owner"], "佐藤");
+    EXPECT_EQ(company["tags"], json({"重要"}));
+    EXPECT_EQ(company["unsubscribed"], true);
+    EXPECT_EQ(company["nextCallAt"], "2026-12-24T10:00");
+    EXPECT_FALSE(company["lastContactAt"].get<std::string>().empty());
+    EXPECT_FALSE(company["analysis"].is_null());
+    EXPECT_FALSE(company["callMemo"].is_null());
+}
+
 // A CSV list of `count` companies whose sites (one host each) answer after 400 ms; returns the
 // registered job's id.
 std::string slow_csv_job(const fakes::FakesProcess& fakes, httplib::Client& client, int count) {
@@ -196,6 +257,71 @@ TEST(JobFlow, KilledServerRunsTheJobAgainWithoutDuplicates) {
     Seed seed(folder.path() / "kovanta.db");
     EXPECT_EQ(seed.count("SELECT count(*) FROM companies"), kSites);
     EXPECT_EQ(seed.count("SELECT count(DISTINCT lead_key) FROM companies"), kSites);
+}
+
+TEST(JobFlow, CompanyStoredJustBeforeAKillGetsItsDraftsAfterTheRestart) {
+    fakes::FakesProcess fakes({.sites = fixture_sites()});
+    TempFolder folder;
+    std::string job_id;
+    {
+        ServerProcess server(worker_options(folder.path(), fakes));
+        auto client = server.client();
+        prepare_generation(*client);
+        fakes.set_config({{"gemini", {{"delay_ms", 4000}}}});
+        const std::string csv = "企業名,ホームページ\n大阪テスト商事株式会社," +
+                                fakes.site_url("enrich-osaka") + "/\n神戸テスト商事," +
+                                fakes.site_url("enrich-kobe") + "/\n";
+        httplib::MultipartFormDataItems form = {{"file", csv, "two.csv", "text/csv"},
+                                                {"ai", "true", "", ""}};
+        const auto res = client->Post("/api/jobs/csv", form);
+        ASSERT_TRUE(res && res->status == 200);
+        job_id = json::parse(res->body)["id"];
+        Seed seed(folder.path() / "kovanta.db");
+        for (int i = 0; i < 400 && seed.count("SELECT count(*) FROM companies") < 1; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        }
+        ASSERT_EQ(seed.count("SELECT count(*) FROM companies"), 1);  // stored, the model writing
+        server.process().kill_now(SIGKILL);
+        server.process().wait_exit(std::chrono::seconds(5));
+    }
+    fakes.set_config({{"gemini", {{"delay_ms", 0}}}});
+    ServerProcess again(worker_options(folder.path(), fakes));
+    auto client = again.client();
+    const auto done = finished_job(*client, job_id);
+    EXPECT_EQ(done["status"], "完了") << done;
+    EXPECT_EQ(done["found"], 2);
+    Seed seed(folder.path() / "kovanta.db");
+    EXPECT_EQ(seed.count("SELECT count(*) FROM companies"), 2);
+    EXPECT_EQ(seed.count("SELECT count(*) FROM companies WHERE analysis IS NOT NULL"), 2);
+    EXPECT_EQ(seed.count("SELECT count(*) FROM jobs WHERE pending_company_id <> ''"), 0);
+}
+
+TEST(JobFlow, TerminationEndsARunningJobAtOnceAndTheNextStartFinishesIt) {
+    fakes::FakesProcess fakes;
+    constexpr int kSites = 12;
+    TempFolder folder;
+    std::string job_id;
+    {
+        ServerProcess server(worker_options(folder.path(), fakes));
+        auto client = server.client();
+        job_id = slow_csv_job(fakes, *client, kSites);
+        Seed seed(folder.path() / "kovanta.db");
+        for (int i = 0; i < 200 && seed.count("SELECT count(*) FROM companies") < 1; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        server.process().kill_now(SIGTERM);
+        // The rest of the list would take many seconds; the job stops between its steps.
+        EXPECT_TRUE(server.process().wait_exit(std::chrono::milliseconds(3000)));
+        EXPECT_EQ(seed.text("SELECT status FROM jobs WHERE id = '" + job_id + "'"), "待機中");
+    }
+    ServerProcess again(worker_options(folder.path(), fakes));
+    auto client = again.client();
+    const auto done = finished_job(*client, job_id);
+    EXPECT_EQ(done["status"], "完了") << done;
+    EXPECT_EQ(done["found"], kSites);
+    Seed seed(folder.path() / "kovanta.db");
+    EXPECT_EQ(seed.count("SELECT count(DISTINCT lead_key) FROM companies"), kSites);
+    EXPECT_EQ(seed.count("SELECT count(*) FROM companies"), kSites);
 }
 
 }  // namespace

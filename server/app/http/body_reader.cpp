@@ -14,9 +14,39 @@ std::string joined(const std::vector<std::string>& values) {
     return out;
 }
 
+// Whether brackets outside strings nest deeper than `limit`; looked at before anything is built.
+bool nesting_exceeds(std::string_view text, int limit) {
+    int depth = 0;
+    bool in_string = false;
+    bool escaped = false;
+    for (const char c : text) {
+        if (in_string) {
+            if (escaped) {
+                escaped = false;
+            } else if (c == '\\') {
+                escaped = true;
+            } else if (c == '"') {
+                in_string = false;
+            }
+        } else if (c == '"') {
+            in_string = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > limit) return true;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 BodyReader::BodyReader(std::string_view body) {
+    if (nesting_exceeds(body, kMaxDepth)) {
+        problems_.push_back({nlohmann::json::array({"body"}), "JSON の入れ子が深すぎます",
+                             "json_too_deep"});
+        return;
+    }
     body_ = nlohmann::json::parse(body, nullptr, false);
     if (body_.is_discarded()) {
         problems_.push_back({nlohmann::json::array({"body"}), "JSON として読めません", "json_invalid"});

@@ -23,6 +23,9 @@ struct IntRange {
 
 class BodyReader {
 public:
+    // Deeper nesting than any request needs is refused as a whole (422).
+    static constexpr int kMaxDepth = 16;
+
     explicit BodyReader(std::string_view body);
 
     std::string text(const std::string& field, std::optional<std::string> fallback = std::nullopt,

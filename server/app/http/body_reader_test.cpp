@@ -53,6 +53,30 @@ TEST(BodyReader, NotAnObject) {
     }
 }
 
+TEST(BodyReader, NestingDeeperThanAnyRequestIsRefusedWhole) {
+    const auto nested = [](int levels, const std::string& inside = "1") {
+        return R"({"tags": )" + std::string(levels - 1, '[') + inside +
+               std::string(levels - 1, ']') + "}";
+    };
+    const struct {
+        std::string text;
+        bool refused;
+    } cases[] = {
+        {nested(BodyReader::kMaxDepth), false},
+        {nested(BodyReader::kMaxDepth + 1), true},
+        {nested(100000), true},
+        // Brackets inside strings, escaped quotes among them, are text.
+        {nested(2, R"("[[[[[[[[[[[[[[[[[[[[\"[[[[[[[[[[[[[[[[[[[[")"), false},
+    };
+    for (const auto& c : cases) {
+        BodyReader body(c.text);
+        body.text_list("tags", std::vector<std::string>{});
+        const auto types = problem_types(body);
+        EXPECT_EQ(!types.empty() && types.front() == "body:json_too_deep", c.refused)
+            << c.text.substr(0, 60);
+    }
+}
+
 TEST(BodyReader, LengthCountsCharacters) {
     BodyReader body(R"({"name": "あいうえお"})");
     body.text("name", std::nullopt, 4);

@@ -14,14 +14,16 @@ constexpr const char* kPreflightMaxAge = "600";
 
 }  // namespace
 
-void install_cors(httplib::Server& server, std::vector<std::string> allowed_origins) {
+httplib::Server::HandlerWithResponse install_cors(httplib::Server& server,
+                                                  std::vector<std::string> allowed_origins) {
     auto origins = std::make_shared<const std::vector<std::string>>(std::move(allowed_origins));
     auto allowed = [origins](const std::string& origin) {
         return !origin.empty() &&
                std::find(origins->begin(), origins->end(), origin) != origins->end();
     };
 
-    server.set_pre_routing_handler([allowed](const httplib::Request& req, httplib::Response& res) {
+    httplib::Server::HandlerWithResponse answer_preflight = [allowed](const httplib::Request& req,
+                                                                      httplib::Response& res) {
         const bool preflight = req.method == "OPTIONS" && req.has_header("Origin") &&
                                req.has_header("Access-Control-Request-Method");
         if (!preflight) return httplib::Server::HandlerResponse::Unhandled;
@@ -36,7 +38,7 @@ void install_cors(httplib::Server& server, std::vector<std::string> allowed_orig
         res.set_header("Access-Control-Max-Age", kPreflightMaxAge);
         send_body(res, "OK", "text/plain; charset=utf-8");
         return httplib::Server::HandlerResponse::Handled;
-    });
+    };
 
     server.set_post_routing_handler([allowed](const httplib::Request& req, httplib::Response& res) {
         const auto origin = req.get_header_value("Origin");
@@ -45,6 +47,7 @@ void install_cors(httplib::Server& server, std::vector<std::string> allowed_orig
         res.set_header("Access-Control-Expose-Headers", "X-Filename");
         res.set_header("Vary", "Origin");
     });
+    return answer_preflight;
 }
 
 }  // namespace kovanta

@@ -8,6 +8,9 @@
 
 namespace kovanta {
 
-void install_cors(httplib::Server& server, std::vector<std::string> allowed_origins);
+// Installs the answer headers for allowed origins and returns the preflight answer, which the
+// request gate calls for every request before routing (Handled when it answered).
+httplib::Server::HandlerWithResponse install_cors(httplib::Server& server,
+                                                  std::vector<std::string> allowed_origins);
 
 }  // namespace kovanta

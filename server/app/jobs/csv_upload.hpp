@@ -9,6 +9,9 @@ namespace kovanta {
 
 inline constexpr std::size_t kUploadMaxBytes = 5'000'000;
 inline constexpr std::size_t kUploadMaxRows = 5000;
+// Room for the multipart framing and the form's other fields around the file.
+inline constexpr std::size_t kUploadFormOverhead = 64 * 1024;
+inline constexpr const char* kUploadTooLarge = "ファイルが大きすぎます（5MBまで）";
 
 // The file as UTF-8. "auto" tries UTF-8 (a leading byte-order mark dropped) and then Windows
 // Shift_JIS; any other value only that encoding. Throws ApiError 400 when nothing decodes the

@@ -24,7 +24,7 @@ db::Job enqueue_collect(Ctx& ctx, const std::string& source, const nlohmann::jso
 
 db::Job create_csv_job(Ctx& ctx, const CsvUpload& upload) {
     if (upload.bytes.size() > kUploadMaxBytes) {
-        throw ApiError(413, "ファイルが大きすぎます（5MBまで）");
+        throw ApiError(413, kUploadTooLarge);
     }
     auto rows = named_rows(decode_upload(upload.bytes, upload.encoding));
     if (rows.empty()) throw ApiError(400, "「企業名」列のある行がありません");

@@ -45,16 +45,26 @@ void Worker::set_steps(WorkerSteps steps) {
 }
 
 void Worker::start() {
+    std::thread previous;
+    {
+        std::lock_guard lock(mutex_);
+        if (thread_.joinable() && !stop_requested_) return;
+        previous = std::move(thread_);
+    }
+    // A stopped thread ends after its pass; it needs the mutex to see that, so it is joined
+    // without holding it.
+    if (previous.joinable()) previous.join();
     std::lock_guard lock(mutex_);
-    if (thread_.joinable() && !stop_requested_) return;
-    if (thread_.joinable()) thread_.join();  // a stopped thread ends after its pass
+    if (thread_.joinable()) return;  // another start() came first
     requeue_running_jobs(pool_);
     stop_requested_ = false;
+    stopping_ = false;
     thread_ = std::thread([this] { loop(); });
     spdlog::info("ワーカーを開始しました");
 }
 
 void Worker::stop() {
+    stopping_ = true;
     {
         std::lock_guard lock(mutex_);
         stop_requested_ = true;

@@ -2,7 +2,9 @@
 // The background worker: one thread that, every interval, turns due schedules into jobs, runs the
 // oldest waiting job to its end, and then gives the send queue and the bounce check their turn.
 // start() and stop() may be called from any thread; stop() does not wait for the pass to end, the
-// destructor does.
+// destructor does. A job running when stop() is called sees stopping() and ends within moments,
+// back to waiting.
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
@@ -41,16 +43,20 @@ public:
 
     void set_steps(WorkerSteps steps);
 
+    // True from stop() until the next start(); jobs read it between their network steps.
+    const std::atomic<bool>& stopping() const { return stopping_; }
+
 private:
     void loop();
 
     db::ConnectionPool& pool_;
     std::chrono::milliseconds interval_;
+    mutable std::mutex mutex_;  // guards steps_, stop_requested_ and thread_
     WorkerSteps steps_;
-    mutable std::mutex mutex_;
     std::condition_variable wake_;
     bool stop_requested_ = false;
     std::thread thread_;
+    std::atomic<bool> stopping_{false};
 };
 
 // Sets every running job of every tenant back to waiting and commits; returns how many.

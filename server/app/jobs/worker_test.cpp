@@ -149,6 +149,30 @@ TEST(Worker, StartPutsInterruptedJobsBackAndRunsThem) {
     EXPECT_EQ(ran, std::vector<std::string>{"interrupted"});
 }
 
+TEST(Worker, StartsAgainAfterStopAndRunsWhatWaits) {
+    testing::JobsDatabase database;
+    std::vector<std::string> ran;
+    Worker worker(database.pool(), milliseconds(10), recording(ran));
+    const auto finished = [&](int n) {
+        for (int i = 0; i < 500 && database.count("SELECT count(*) FROM jobs WHERE status = '完了'") < n; ++i) {
+            std::this_thread::sleep_for(milliseconds(10));
+        }
+        return database.count("SELECT count(*) FROM jobs WHERE status = '完了'");
+    };
+    worker.start();
+    register_job(database, "before");
+    EXPECT_EQ(finished(1), 1);
+    worker.stop();
+    EXPECT_TRUE(worker.stopping());
+
+    worker.start();  // joins the stopped thread without holding what that thread needs to end
+    EXPECT_TRUE(worker.running());
+    EXPECT_FALSE(worker.stopping());
+    register_job(database, "after");
+    EXPECT_EQ(finished(2), 2);
+    EXPECT_EQ(ran, (std::vector<std::string>{"before", "after"}));
+}
+
 TEST(Worker, WithoutARunnerJobsWait) {
     testing::JobsDatabase database;
     register_job(database, "waits");

@@ -48,7 +48,15 @@ std::optional<db::User> job_owner(db::UnitOfWork& uow, const db::Job& job) {
     return std::nullopt;
 }
 
-void check_stop(db::UnitOfWork& uow, db::Job& job, const db::Tenant& tenant) {
+void check_interrupted(const JobEnvironment& environment) {
+    if (environment.shutting_down != nullptr && environment.shutting_down->load()) {
+        throw JobInterrupted();
+    }
+}
+
+void check_stop(db::UnitOfWork& uow, db::Job& job, const db::Tenant& tenant,
+                const JobEnvironment& environment) {
+    check_interrupted(environment);
     if (db::job_status(uow.db(), job.id) == "停止") throw JobStopped();
     // The budget as it is now: the user may have changed it while the job runs.
     const auto current = db::find_tenant(uow.db(), tenant.id);
@@ -80,6 +88,17 @@ void run_job(db::UnitOfWork& uow, db::Job& job, const JobEnvironment& environmen
             run_collect(uow, job, *tenant, environment);
         }
         job.status = "完了";
+    } catch (const JobInterrupted&) {
+        uow.rollback();
+        if (db::job_status(uow.db(), job.id) != "停止") {
+            // Back to waiting with what it committed; the next start runs it again.
+            job.status = "待機中";
+            db::update_job(uow.db(), job);
+            uow.commit();
+            spdlog::info("終了のためジョブを中断しました（次回起動時に再実行）: {}", job.id);
+            return;
+        }
+        job.status = "停止";
     } catch (const JobStopped&) {
         job.status = "停止";
     } catch (const std::exception& e) {

@@ -18,11 +18,24 @@ public:
     JobStopped() : std::runtime_error("停止") {}
 };
 
+// Ends a job early because the server is shutting down: it goes back to waiting and runs again
+// from its first lead at the next start.
+class JobInterrupted : public std::runtime_error {
+public:
+    JobInterrupted() : std::runtime_error("中断") {}
+};
+
 void run_job(db::UnitOfWork& uow, db::Job& job, const JobEnvironment& environment);
 
-// Before every lead or company: throws JobStopped when the job was stopped or the month's
-// budget is spent while stopAtLimit is on (then with the job's error set).
-void check_stop(db::UnitOfWork& uow, db::Job& job, const db::Tenant& tenant);
+// After every network step, before its result is stored: throws JobInterrupted when the server is
+// shutting down, so a result cut short by the shutdown is never stored as if it were whole.
+void check_interrupted(const JobEnvironment& environment);
+
+// Before every lead or company: throws JobInterrupted when the server is shutting down, JobStopped
+// when the job was stopped or the month's budget is spent while stopAtLimit is on (then with the
+// job's error set).
+void check_stop(db::UnitOfWork& uow, db::Job& job, const db::Tenant& tenant,
+                const JobEnvironment& environment);
 
 // The profile named by `profileId` when it is the tenant's, else the first active one.
 std::optional<db::ServiceProfile> job_profile(db::UnitOfWork& uow, const db::Job& job);
