@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "fakes/fakes_process.hpp"
+#include "support/job_api.hpp"
 #include "support/seed.hpp"
 #include "support/server_process.hpp"
 
@@ -15,50 +16,6 @@ namespace {
 
 using nlohmann::json;
 
-std::filesystem::path fixture_sites() {
-    return std::filesystem::path(KOVANTA_SOURCE_DIR) / "tests" / "fixtures" / "sites";
-}
-
-ServerOptions worker_options(const std::filesystem::path& data, const fakes::FakesProcess& fakes) {
-    return {data,
-            {},
-            {{"WORKER_ENABLED", "true"},
-             {"WORKER_INTERVAL", "0.2"},
-             {"KOVANTA_SERPER_URL", fakes.base_url()},
-             {"KOVANTA_GEMINI_URL", fakes.base_url()},
-             {"KOVANTA_NTA_URL", fakes.base_url()},
-             {"KOVANTA_ALLOW_INTERNAL_SITES", "1"}},
-            true};
-}
-
-json call(httplib::Client& client, const std::string& method, const std::string& path,
-          const json& body = json::object(), int expected = 200) {
-    const auto text = body.dump();
-    const auto res = method == "POST"    ? client.Post(path, text, "application/json")
-                     : method == "PUT"   ? client.Put(path, text, "application/json")
-                     : method == "PATCH" ? client.Patch(path, text, "application/json")
-                                         : client.Get(path);
-    EXPECT_TRUE(res) << method << " " << path;
-    if (!res) return json();
-    EXPECT_EQ(res->status, expected) << method << " " << path << ": " << res->body;
-    return json::parse(res->body, nullptr, false);
-}
-
-// The job from the snapshot once its run has ended (a stop request marks it stopped at once; the
-// run ends at its next check), or the last seen state after the wait.
-json finished_job(httplib::Client& client, const std::string& id) {
-    json job = json::object();
-    for (int i = 0; i < 600; ++i) {
-        const auto snapshot = call(client, "GET", "/api/bootstrap");
-        for (const auto& j : snapshot["jobs"]) {
-            if (j["id"] == id) job = j;
-        }
-        if (!job.value("finishedAt", "").empty()) return job;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return job;
-}
-
 json place(const std::string& cid, const std::string& title, const std::string& phone,
            const std::string& website, const std::string& address) {
     return {{"cid", cid}, {"title", title}, {"phoneNumber", phone}, {"website", website},
@@ -66,7 +23,7 @@ json place(const std::string& cid, const std::string& title, const std::string& 
 }
 
 TEST(JobFlow, SettingsKeysProfileThenAMapJobWithGeneration) {
-    fakes::FakesProcess fakes({.sites = fixture_sites()});
+    fakes::FakesProcess fakes({.sites = job_fixture_sites()});
     TempFolder folder;
     ServerProcess server(worker_options(folder.path(), fakes));
     auto client = server.client();
@@ -129,18 +86,6 @@ TEST(JobFlow, SettingsKeysProfileThenAMapJobWithGeneration) {
     EXPECT_EQ(closing, 1);
 }
 
-// Company information, a Gemini key tested against the double and one proposal profile: what a
-// job needs to have drafts written.
-void prepare_generation(httplib::Client& client) {
-    call(client, "PUT", "/api/settings/company",
-         {{"name", "株式会社サンプル会計"}, {"address", "兵庫県神戸市中央区"}, {"phone", "078-000-0000"},
-          {"email", "info@sample-kaikei.example"}, {"userName", "山田"}, {"setupDone", true}});
-    EXPECT_EQ(call(client, "PUT", "/api/credentials/gemini", {{"value", "test-gemini-key"}})["status"],
-              "接続OK");
-    call(client, "POST", "/api/profiles",
-         {{"name", "記帳代行"}, {"serviceName", "クラウド記帳代行"}, {"target", "中小企業"}});
-}
-
 // Waits until the job's row says 実行中.
 void wait_running(Seed& seed, const std::string& job_id) {
     for (int i = 0; i < 200 && seed.text("SELECT status FROM jobs WHERE id = '" + job_id + "'") != "実行中"; ++i) {
@@ -188,35 +133,12 @@ TEST(JobFlow, WhatTheUserChangesWhileTheModelWritesSurvives) {
     EXPECT_FALSE(company["callMemo"].is_null());
 }
 
-// A CSV list of `count` companies whose sites (one host each) answer after 400 ms; returns the
-// registered job's id.
-std::string slow_csv_job(const fakes::FakesProcess& fakes, httplib::Client& client, int count) {
-    json answers = json::array();
-    std::string csv = "企業名,ホームページ\n";
-    for (int i = 0; i < count; ++i) {
-        const std::string host = "slow" + std::to_string(i) + ".localhost";
-        for (const char* path : {"/", "/robots.txt"}) {
-            answers.push_back({{"path", path}, {"host", host}, {"delay_ms", 400}, {"repeat", 5},
-                               {"headers", {{"Content-Type", "text/html; charset=utf-8"}}},
-                               {"body", "<html><body>会社 " + std::to_string(i) + "</body></html>"}});
-        }
-        csv += "遅いサイトの会社" + std::to_string(i) + ",http://" + host + ":" +
-               std::to_string(fakes.port()) + "/\n";
-    }
-    fakes.script(answers);
-    httplib::MultipartFormDataItems form = {{"file", csv, "slow.csv", "text/csv"},
-                                            {"ai", "false", "", ""}};
-    const auto res = client.Post("/api/jobs/csv", form);
-    EXPECT_TRUE(res && res->status == 200);
-    return res ? json::parse(res->body, nullptr, false).value("id", "") : "";
-}
-
 TEST(JobFlow, StopRequestEndsTheJobBeforeItsNextLead) {
     fakes::FakesProcess fakes;
     TempFolder folder;
     ServerProcess server(worker_options(folder.path(), fakes));
     auto client = server.client();
-    const std::string job_id = slow_csv_job(fakes, *client, 6);
+    const std::string job_id = slow_csv_job(fakes, *client, {.count = 6});
     Seed seed(folder.path() / "kovanta.db");
     for (int i = 0; i < 200 && seed.count("SELECT count(*) FROM companies") < 1; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -238,7 +160,7 @@ TEST(JobFlow, KilledServerRunsTheJobAgainWithoutDuplicates) {
     {
         ServerProcess server(worker_options(folder.path(), fakes));
         auto client = server.client();
-        job_id = slow_csv_job(fakes, *client, kSites);
+        job_id = slow_csv_job(fakes, *client, {.count = kSites});
         Seed seed(folder.path() / "kovanta.db");
         for (int i = 0; i < 200 && seed.count("SELECT count(*) FROM companies") < 2; ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -260,7 +182,7 @@ TEST(JobFlow, KilledServerRunsTheJobAgainWithoutDuplicates) {
 }
 
 TEST(JobFlow, CompanyStoredJustBeforeAKillGetsItsDraftsAfterTheRestart) {
-    fakes::FakesProcess fakes({.sites = fixture_sites()});
+    fakes::FakesProcess fakes({.sites = job_fixture_sites()});
     TempFolder folder;
     std::string job_id;
     {
@@ -304,7 +226,7 @@ TEST(JobFlow, TerminationEndsARunningJobAtOnceAndTheNextStartFinishesIt) {
     {
         ServerProcess server(worker_options(folder.path(), fakes));
         auto client = server.client();
-        job_id = slow_csv_job(fakes, *client, kSites);
+        job_id = slow_csv_job(fakes, *client, {.count = kSites});
         Seed seed(folder.path() / "kovanta.db");
         for (int i = 0; i < 200 && seed.count("SELECT count(*) FROM companies") < 1; ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(50));

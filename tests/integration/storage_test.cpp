@@ -89,7 +89,8 @@ TEST(Storage, OlderDatabaseGainsColumnsAtStart) {
 
     SQLite::Database db((folder.path() / "kovanta.db").string(), SQLite::OPEN_READONLY);
     EXPECT_TRUE(db.execAndGet("SELECT merged FROM jobs WHERE id = 'j-old'").isNull());
-    EXPECT_EQ(db.execAndGet("SELECT count(*) FROM pragma_table_info('jobs')").getInt(), 16);
+    EXPECT_EQ(db.execAndGet("SELECT count(*) FROM pragma_table_info('jobs')").getInt(), 17);
+    EXPECT_TRUE(db.execAndGet("SELECT pending_company_id FROM jobs WHERE id = 'j-old'").isNull());
 }
 
 TEST(Storage, KillAtAnyMomentLeavesACleanDatabase) {
