@@ -64,7 +64,7 @@ std::optional<std::filesystem::path> export_leads_csv(const std::vector<leadgen:
 
     std::string text(kByteOrderMark);
     text += leadgen::csv_row(headers_of(leads.front().to_row()));
-    for (const auto& lead : leads) text += leadgen::csv_row(values_of(lead.to_row()));
+    for (const auto& lead : leads) text += leadgen::defused_csv_row(values_of(lead.to_row()));
 
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
     if (!out) {

@@ -16,7 +16,8 @@ std::filesystem::path csv_file_name(const std::filesystem::path& dir, const std:
                                     std::chrono::system_clock::time_point now);
 
 // Writes the leads to a new file in `dir` (created when missing): UTF-8 with a byte-order mark,
-// one header row, CR LF line ends, fields quoted only where needed, and logs
+// one header row, CR LF line ends, fields quoted only where needed, data cells that a spreadsheet
+// would run as a formula defused (leadgen::defused_csv_row, as the server's export), and logs
 // "CSV を出力しました: ...". Without leads it logs that and writes nothing (nullopt).
 // Throws std::exception when the folder or the file cannot be written; the file is then removed.
 std::optional<std::filesystem::path> export_leads_csv(

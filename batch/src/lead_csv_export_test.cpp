@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "../../leadgen/src/testing/log_capture.hpp"
 #include "../../leadgen/src/testing/temp_dir.hpp"
 #include "leadgen/csv/csv.hpp"
@@ -53,6 +55,44 @@ TEST(LeadCsvExportTest, WritesBomHeaderAndOneRowPerLead) {
     EXPECT_EQ(text.find("\"取得元\""), std::string::npos);  // quoted only where needed
     EXPECT_EQ(capture.messages(),
               std::vector<std::string>{"CSV を出力しました: " + file->string() + " (2 件)"});
+}
+
+// Names and addresses come from outside (listings, pages, CSV uploads): a cell that Excel would
+// run as a formula is written with an apostrophe in front; the header row is the program's own.
+TEST(LeadCsvExportTest, CellsThatSpreadsheetsWouldRunAreDefused) {
+    const struct {
+        const char* name;
+        const char* written;
+    } cases[] = {
+        {"=HYPERLINK(\"http://x\",\"開く\")", "'=HYPERLINK(\"http://x\",\"開く\")"},
+        {"+81-78-123-4567", "'+81-78-123-4567"},
+        {"-1+1", "'-1+1"},
+        {"@SUM(A1)", "'@SUM(A1)"},
+        {"\t=1+1", "'\t=1+1"},
+        {"\r=1+1", "'\r=1+1"},
+        {"株式会社=テスト", "株式会社=テスト"},
+        {" =1+1", " =1+1"},
+        {"", ""},
+    };
+    TempDir dir;
+    std::vector<leadgen::Lead> leads;
+    for (const auto& c : cases) {
+        leads.push_back(lead_named(c.name));
+        leads.back().street = c.name;
+    }
+
+    const auto file = export_leads_csv(leads, dir.path(), "leads");
+
+    ASSERT_TRUE(file);
+    const auto records = leadgen::parse_csv(TempDir::read(*file).substr(3));
+    ASSERT_EQ(records.size(), std::size(cases) + 1);
+    EXPECT_EQ(records[0][0], "取得元");
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        EXPECT_EQ(records[i + 1][3], cases[i].written) << cases[i].name;
+        EXPECT_NE(std::find(records[i + 1].begin(), records[i + 1].end(), cases[i].written),
+                  records[i + 1].end())
+            << "street of " << cases[i].name;
+    }
 }
 
 TEST(LeadCsvExportTest, ASecondRunOnTheSameDayGetsTheTimeInItsName) {

@@ -23,6 +23,21 @@ std::string csv_row(const std::vector<std::string>& fields) {
     return out;
 }
 
+std::string defused_cell(std::string_view value) {
+    if (!value.empty() &&
+        std::string_view("=+-@\t\r").find(value.front()) != std::string_view::npos) {
+        return "'" + std::string(value);
+    }
+    return std::string(value);
+}
+
+std::string defused_csv_row(const std::vector<std::string>& fields) {
+    std::vector<std::string> defused;
+    defused.reserve(fields.size());
+    for (const auto& field : fields) defused.push_back(defused_cell(field));
+    return csv_row(defused);
+}
+
 std::vector<CsvRecord> parse_csv(std::string_view text) {
     std::vector<CsvRecord> records;
     CsvRecord record;

@@ -3,6 +3,7 @@
 #include <mutex>
 #include <stdexcept>
 
+#include "leadgen/net/address_policy.hpp"
 #include "session_impl.hpp"
 
 namespace leadgen {
@@ -15,11 +16,19 @@ void global_init_once() {
 
 }  // namespace
 
-HttpSession::HttpSession(Headers default_headers) : impl_(std::make_unique<Impl>()) {
+HttpSession::HttpSession(Headers default_headers, Reach reach) : impl_(std::make_unique<Impl>()) {
     global_init_once();
     impl_->curl.reset(curl_easy_init());
     if (!impl_->curl) throw std::runtime_error("curl_easy_init failed");
     impl_->default_headers = std::move(default_headers);
+    if (reach == Reach::kSites) {
+        impl_->follow_redirects = true;
+        if (!internal_sites_allowed()) {
+            impl_->refuse_connection = [](const std::string& address, int) {
+                return is_internal_address(address);
+            };
+        }
+    }
 }
 
 HttpSession::~HttpSession() = default;
@@ -28,10 +37,20 @@ HttpSession& HttpSession::operator=(HttpSession&&) noexcept = default;
 
 const Headers& HttpSession::default_headers() const { return impl_->default_headers; }
 
+namespace {
+
+Headers default_headers(std::string_view user_agent) {
+    return {{"User-Agent", std::string(user_agent)}, {"Accept-Language", "ja,en;q=0.8"}};
+}
+
+}  // namespace
+
 HttpSession create_session(std::string_view user_agent, const Headers& extra_headers) {
-    Headers defaults = {{"User-Agent", std::string(user_agent)},
-                        {"Accept-Language", "ja,en;q=0.8"}};
-    return HttpSession(merge_headers(std::move(defaults), extra_headers));
+    return HttpSession(merge_headers(default_headers(user_agent), extra_headers), Reach::kService);
+}
+
+HttpSession create_site_session(std::string_view user_agent) {
+    return HttpSession(default_headers(user_agent), Reach::kSites);
 }
 
 }  // namespace leadgen

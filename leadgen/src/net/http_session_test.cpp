@@ -4,12 +4,19 @@
 #include <gtest/gtest.h>
 
 #include "../testing/fakes_server.hpp"
+#include "../testing/log_capture.hpp"
+#include "../testing/raw_http_server.hpp"
+#include "../testing/scoped_env.hpp"
 #include "leadgen/net/request_with_retry.hpp"
+#include "session_impl.hpp"
 
 namespace leadgen {
 namespace {
 
 using testing::fresh_fakes;
+using testing::LogCapture;
+using testing::ScopedEnv;
+using testing::SleepRecorder;
 
 const RetrySettings kOnce{.max_retries = 0, .timeout = 5};
 
@@ -89,8 +96,9 @@ TEST(HttpSession, QueryParametersAndBodies) {
 }
 
 TEST(HttpSession, RedirectsKeepCookiesWithinOneClientOnly) {
+    ScopedEnv allow("KOVANTA_ALLOW_INTERNAL_SITES", "1");
     auto& fakes = fresh_fakes();
-    auto session = create_session(kApiUserAgent);
+    auto session = create_site_session(kDefaultScraperUserAgent);
     const std::string require = fakes.base_url() + "/test/cookie/require?name=sid&value=abc";
 
     const auto login = request_with_retry(
@@ -104,23 +112,114 @@ TEST(HttpSession, RedirectsKeepCookiesWithinOneClientOnly) {
     ASSERT_TRUE(again);
     EXPECT_EQ(again->status, 200) << "the cookie must survive to the next call";
 
-    auto other = create_session(kApiUserAgent);
+    auto other = create_site_session(kDefaultScraperUserAgent);
     const auto stranger = request_with_retry(other, "GET", require, kOnce);
     ASSERT_TRUE(stranger);
     EXPECT_EQ(stranger->status, 403) << "cookies must not leak between client objects";
 }
 
-TEST(HttpSession, RedirectNotFollowedWhenAsked) {
+// A service client never follows a redirect, so the key it carries reaches no other host; a site
+// client follows unless the call says otherwise.
+TEST(HttpSession, RedirectsFollowedOnlyBySiteClientsThatAllowThem) {
+    ScopedEnv allow("KOVANTA_ALLOW_INTERNAL_SITES", "1");
+    const struct {
+        const char* name;
+        HttpSession (*make)();
+        bool allow_redirects;
+        int status;
+    } cases[] = {
+        {"service client", [] { return create_session(kApiUserAgent); }, true, 302},
+        {"site client", [] { return create_site_session(kDefaultScraperUserAgent); }, true, 200},
+        {"site client told not to", [] { return create_site_session(kDefaultScraperUserAgent); },
+         false, 302},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto& fakes = fresh_fakes();
+        auto session = c.make();
+
+        const auto response =
+            request_with_retry(session, "GET", fakes.base_url() + "/test/redirect/2", kOnce,
+                               {.allow_redirects = c.allow_redirects});
+
+        ASSERT_TRUE(response);
+        EXPECT_EQ(response->status, c.status);
+        EXPECT_EQ(fakes.requests().size(), c.status == 302 ? 1u : 3u);
+        if (c.status == 302) {
+            EXPECT_EQ(response->header("location"), "/test/redirect/1");
+            EXPECT_TRUE(response->ok());
+        }
+    }
+}
+
+// Site addresses come from outside: without the test switch a site client opens no connection
+// to an internal address, however the URL names it.
+TEST(HttpSession, SiteClientsRefuseInternalAddresses) {
     auto& fakes = fresh_fakes();
-    auto session = create_session(kApiUserAgent);
+    const std::string port = std::to_string(fakes.port());
+    const std::string urls[] = {
+        fakes.site_url("charsets") + "/utf8.html",  // a name that resolves to loopback
+        "http://127.0.0.1:" + port + "/test/echo",
+        "http://127.1.2.3:" + port + "/test/echo",
+        "http://localhost:" + port + "/test/echo",
+        "http://[::1]:" + port + "/test/echo",
+        "http://[::ffff:127.0.0.1]:" + port + "/test/echo",
+        "http://2130706433:" + port + "/test/echo",  // 127.0.0.1 as one number
+        "http://0.0.0.0:" + port + "/test/echo",
+    };
+    for (const auto& url : urls) {
+        SCOPED_TRACE(url);
+        ScopedEnv env("KOVANTA_ALLOW_INTERNAL_SITES", "0");
+        LogCapture log("http");
+        SleepRecorder sleeps;
+        auto session = create_site_session(kDefaultScraperUserAgent);
 
-    const auto response = request_with_retry(session, "GET", fakes.base_url() + "/test/redirect/2",
-                                             kOnce, {.allow_redirects = false});
+        EXPECT_FALSE(request_with_retry(session, "GET", url, {.max_retries = 2, .timeout = 5}));
 
+        EXPECT_TRUE(sleeps.waits().empty()) << "a refusal is not retried";
+        ASSERT_EQ(log.messages().size(), 1u);
+        EXPECT_TRUE(log.messages()[0].starts_with("リクエスト失敗（リトライ不可）: " + url +
+                                                  " - 内部アドレス "))
+            << log.messages()[0];
+    }
+    EXPECT_TRUE(fakes.requests().empty());
+
+    // The switch is read when the client is made.
+    auto allowed = [] {
+        ScopedEnv env("KOVANTA_ALLOW_INTERNAL_SITES", "1");
+        return create_site_session(kDefaultScraperUserAgent);
+    }();
+    const auto response = request_with_retry(allowed, "GET", urls[0], kOnce);
     ASSERT_TRUE(response);
-    EXPECT_EQ(response->status, 302);
-    EXPECT_EQ(response->header("location"), "/test/redirect/1");
-    EXPECT_TRUE(response->ok());
+    EXPECT_EQ(response->status, 200);
+}
+
+// The check runs on every connection, so a redirect from an outside host to an internal one is
+// refused. Here the fakes stand for the outside host; the internal target must see nothing.
+TEST(HttpSession, RedirectToAnInternalAddressIsRefused) {
+    auto& fakes = fresh_fakes();
+    testing::RawHttpServer internal([](int fd, const std::string&) {
+        testing::send_all(fd, "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok");
+    });
+    const std::string target = internal.url() + "/admin";
+    fakes.script({{"path", "/go"}, {"status", 302}, {"headers", {{"Location", target}}}});
+    ScopedEnv env("KOVANTA_ALLOW_INTERNAL_SITES", "0");
+    auto session = create_site_session(kDefaultScraperUserAgent);
+    auto& refuse = session.impl().refuse_connection;
+    ASSERT_TRUE(refuse);
+    refuse = [outside = fakes.port(), policy = refuse](const std::string& address, int port) {
+        return port != outside && policy(address, port);
+    };
+    LogCapture log("http");
+
+    const auto response = request_with_retry(session, "GET", fakes.base_url() + "/go", kOnce);
+
+    EXPECT_FALSE(response);
+    EXPECT_EQ(fakes.requests("/go").size(), 1u);
+    EXPECT_EQ(internal.connections(), 0);
+    EXPECT_EQ(log.messages(),
+              std::vector<std::string>{"リクエスト失敗（リトライ不可）: " + fakes.base_url() +
+                                       "/go" + " - 内部アドレス 127.0.0.1 への接続を拒否しました"});
 }
 
 TEST(HttpSession, KeepsTheConnectionAlive) {
@@ -134,8 +233,9 @@ TEST(HttpSession, KeepsTheConnectionAlive) {
 }
 
 TEST(HttpSession, TextUsesTheResponseCharsetOrTheCallersChoice) {
+    ScopedEnv allow("KOVANTA_ALLOW_INTERNAL_SITES", "1");
     auto& fakes = fresh_fakes();
-    auto session = create_session(kDefaultScraperUserAgent);
+    auto session = create_site_session(kDefaultScraperUserAgent);
     auto get = [&](const std::string& path) {
         auto response =
             request_with_retry(session, "GET", fakes.site_url("charsets") + path, kOnce);

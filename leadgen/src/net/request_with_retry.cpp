@@ -22,6 +22,9 @@ void check_arguments(std::string_view method, const RetrySettings& retry,
     if (!(retry.timeout > 0) || !std::isfinite(retry.timeout)) {
         throw std::invalid_argument("request_with_retry: timeout must be positive");
     }
+    if (!(retry.deadline >= 0) || !std::isfinite(retry.deadline)) {
+        throw std::invalid_argument("request_with_retry: deadline < 0");
+    }
     const int bodies = (options.json ? 1 : 0) + (options.form ? 1 : 0) + (options.data ? 1 : 0);
     if (bodies > 1) {
         throw std::invalid_argument("request_with_retry: give only one of json, form and data");
@@ -42,11 +45,12 @@ std::optional<HttpResponse> request_with_retry(HttpSession& session, std::string
     auto log = get_logger("http");
     const std::string tag = retry.label.empty() ? "" : "[" + retry.label + "] ";
     const int attempts = retry.max_retries + 1;
+    const double deadline = retry.deadline > 0 ? retry.deadline : 4 * retry.timeout;
 
     for (int n = 1; n <= attempts; ++n) {
         double wait = retry.backoff_seconds * std::pow(2.0, n - 1);
         detail::Attempt attempt =
-            detail::perform_attempt(session, method, url, options, retry.timeout);
+            detail::perform_attempt(session, method, url, options, retry.timeout, deadline);
         switch (attempt.outcome) {
             case detail::Outcome::kTimeout:
                 log->warn("{}タイムアウト ({}/{}): {}", tag, n, attempts, url);
@@ -55,6 +59,14 @@ std::optional<HttpResponse> request_with_retry(HttpSession& session, std::string
                 log->warn("{}接続エラー ({}/{}): {} - {}", tag, n, attempts, url,
                           attempt.error_kind);
                 break;
+            case detail::Outcome::kTooLarge:
+                if (options.keep_truncated) return std::move(attempt.response);
+                log->error("{}レスポンスが上限 {} バイトを超えたため中断しました: {}", tag,
+                           options.max_body_bytes, url);
+                return std::nullopt;
+            case detail::Outcome::kDeadline:
+                log->error("{}制限時間 {:.1f}秒を超えたため中断しました: {}", tag, deadline, url);
+                return std::nullopt;
             case detail::Outcome::kFailure:
                 log->error("{}リクエスト失敗（リトライ不可）: {} - {}", tag, url,
                            attempt.error_text);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <vector>
@@ -9,11 +10,18 @@
 #include "../testing/closed_port.hpp"
 #include "../testing/fakes_server.hpp"
 #include "../testing/log_capture.hpp"
+#include "../testing/raw_http_server.hpp"
+#include "../testing/scoped_env.hpp"
 
 namespace leadgen {
 namespace {
 
 using testing::closed_port;
+using testing::gzip_answer;
+using testing::gzip_of_repeated;
+using testing::RawHttpServer;
+using testing::ScopedEnv;
+using testing::trickle;
 
 using testing::fresh_fakes;
 using testing::LogCapture;
@@ -167,8 +175,82 @@ TEST(RequestWithRetry, RefusedConnectionIsRetriedThenGivesNothing) {
                                   "error リトライ上限に達しました: " + url}));
 }
 
+// Answers that would hold the caller or fill its memory end the call early: a body that trickles
+// in without ever stalling ends at the deadline, one that inflates past the limit ends there.
+TEST(RequestWithRetry, TransfersAreBoundedInTimeAndSize) {
+    const std::string bomb = gzip_of_repeated(' ', 64 * 1024 * 1024);
+    ASSERT_LT(bomb.size(), 200'000u);
+    const struct {
+        const char* name;
+        RawHttpServer::Handler handler;
+        RetrySettings retry;
+        RequestOptions options;
+        std::optional<std::size_t> truncated_at;  // a response is expected, cut after this size
+        std::string log_line;                     // {U} stands for the URL
+    } cases[] = {
+        {"a byte every 0.3 s never stalls, but the deadline strikes",
+         trickle(std::string(100, 'x'), std::chrono::milliseconds(300)),
+         {.max_retries = 2, .timeout = 1, .deadline = 2, .label = "T"},
+         {},
+         std::nullopt,
+         "error [T] 制限時間 2.0秒を超えたため中断しました: {U}"},
+        {"the deadline defaults to four times the time-out",
+         trickle(std::string(100, 'x'), std::chrono::milliseconds(300)),
+         {.max_retries = 2, .timeout = 0.5, .label = "T"},
+         {},
+         std::nullopt,
+         "error [T] 制限時間 2.0秒を超えたため中断しました: {U}"},
+        {"a gzip bomb stops past the default limit",
+         gzip_answer(bomb, "application/json"),
+         {.max_retries = 2, .label = "T"},
+         {},
+         std::nullopt,
+         "error [T] レスポンスが上限 16777216 バイトを超えたため中断しました: {U}"},
+        {"a gzip bomb kept truncated at the caller's limit",
+         gzip_answer(bomb),
+         {.max_retries = 2, .label = "T"},
+         {.max_body_bytes = 1'000'000, .keep_truncated = true},
+         1'000'000,
+         ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RawHttpServer server(c.handler);
+        const std::string url = server.url() + "/x";
+        SleepRecorder sleeps;
+        LogCapture log("http");
+        auto session = create_session(kApiUserAgent);
+        const auto started = std::chrono::steady_clock::now();
+
+        const auto response = request_with_retry(session, "GET", url, c.retry, c.options);
+
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(4));
+        EXPECT_TRUE(sleeps.waits().empty()) << "not retried";
+        EXPECT_EQ(server.connections(), 1);
+        if (c.truncated_at) {
+            ASSERT_TRUE(response);
+            EXPECT_EQ(response->status, 200);
+            EXPECT_TRUE(response->truncated);
+            EXPECT_GT(response->content.size(), *c.truncated_at);
+            EXPECT_LE(response->content.size(), *c.truncated_at + 16 * 1024);
+            EXPECT_EQ(response->content.find_first_not_of(' '), std::string::npos);
+        } else {
+            EXPECT_FALSE(response);
+        }
+        std::vector<std::string> expected;
+        if (!c.log_line.empty()) {
+            std::string line = c.log_line;
+            line.replace(line.find("{U}"), 3, url);
+            expected.push_back(line);
+        }
+        EXPECT_EQ(log_lines(log), expected);
+    }
+}
+
 // Requests that can never succeed: one attempt, no sleep, one error line, nothing returned.
+// A site client, as only those follow redirects; the fakes stand for the outside.
 TEST(RequestWithRetry, RequestsThatCannotBeSentFailAtOnce) {
+    ScopedEnv allow("KOVANTA_ALLOW_INTERNAL_SITES", "1");
     auto& fakes = fresh_fakes();
     const std::string base = fakes.base_url();
     const std::string cases[] = {
@@ -182,7 +264,7 @@ TEST(RequestWithRetry, RequestsThatCannotBeSentFailAtOnce) {
         SCOPED_TRACE(url);
         SleepRecorder sleeps;
         LogCapture log("http");
-        auto session = create_session(kApiUserAgent);
+        auto session = create_site_session(kDefaultScraperUserAgent);
 
         const auto response = request_with_retry(session, "GET", url, {.label = "T"});
 
@@ -207,6 +289,7 @@ TEST(RequestWithRetry, BadArgumentsThrow) {
         {"negative retries", "GET", {.max_retries = -1}, {}},
         {"negative back-off", "GET", {.backoff_seconds = -1}, {}},
         {"zero time-out", "GET", {.timeout = 0}, {}},
+        {"negative deadline", "GET", {.deadline = -1}, {}},
         {"two bodies", "POST", {}, {.json = nlohmann::json::object(), .data = "x"}},
     };
     for (const auto& c : cases) {

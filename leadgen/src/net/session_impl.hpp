@@ -3,7 +3,9 @@
 // cookie engine across requests; curl_easy_reset between requests clears options only.
 #include <curl/curl.h>
 
+#include <functional>
 #include <memory>
+#include <string>
 
 #include "leadgen/net/http_session.hpp"
 
@@ -12,6 +14,10 @@ namespace leadgen {
 struct HttpSession::Impl {
     std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl{nullptr, curl_easy_cleanup};
     Headers default_headers;
+    bool follow_redirects = false;
+    // Site clients: whether a connection to this numeric address and port must not be opened.
+    // Empty for service clients. Tests replace it to let one loopback server stand for the outside.
+    std::function<bool(const std::string& address, int port)> refuse_connection;
 };
 
 }  // namespace leadgen

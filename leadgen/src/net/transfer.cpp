@@ -5,7 +5,17 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <memory>
+#include <utility>
+
+#ifdef _WIN32
+#include <ws2tcpip.h>
+#else
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#endif
 
 #include "session_impl.hpp"
 
@@ -15,8 +25,21 @@ namespace {
 using SlistPtr = std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)>;
 using UrlPtr = std::unique_ptr<CURLU, decltype(&curl_url_cleanup)>;
 
+// The body as libcurl hands it over: already inflated, so the limit counts what a compressed
+// answer becomes, and a bomb is stopped after one delivery past the limit.
+struct BodySink {
+    std::string bytes;
+    std::size_t limit = 0;
+    bool over_limit = false;
+};
+
 size_t append_body(char* data, size_t size, size_t count, void* out) {
-    static_cast<std::string*>(out)->append(data, size * count);
+    auto& sink = *static_cast<BodySink*>(out);
+    sink.bytes.append(data, size * count);
+    if (sink.bytes.size() > sink.limit) {
+        sink.over_limit = true;
+        return 0;  // any count other than the one given stops the transfer
+    }
     return size * count;
 }
 
@@ -149,18 +172,26 @@ void set_trust_store(CURL* curl) {
 
 // No byte moving either way for `timeout` seconds ends the attempt: a stall, not a slow total, is
 // what times out. libcurl's own low-speed check averages over several seconds, so an uploaded
-// body would hide a silent server for that long.
+// body would hide a silent server for that long. Besides, the whole attempt ends at its deadline,
+// so a trickle of bytes that keeps the stall check quiet cannot hold the caller either. Both are
+// checked here rather than with CURLOPT_TIMEOUT so that the outcome tells which one struck.
 struct StallWatch {
     std::chrono::steady_clock::duration limit;
     std::chrono::steady_clock::time_point last_progress = std::chrono::steady_clock::now();
+    std::chrono::steady_clock::time_point deadline;
     curl_off_t downloaded = 0;
     curl_off_t uploaded = 0;
     bool stalled = false;
+    bool overdue = false;
 };
 
 int watch_progress(void* data, curl_off_t, curl_off_t downloaded, curl_off_t, curl_off_t uploaded) {
     auto& watch = *static_cast<StallWatch*>(data);
     const auto now = std::chrono::steady_clock::now();
+    if (now >= watch.deadline) {
+        watch.overdue = true;
+        return 1;
+    }
     if (downloaded != watch.downloaded || uploaded != watch.uploaded) {
         watch.downloaded = downloaded;
         watch.uploaded = uploaded;
@@ -171,14 +202,60 @@ int watch_progress(void* data, curl_off_t, curl_off_t downloaded, curl_off_t, cu
     return watch.stalled ? 1 : 0;
 }
 
-void set_timeouts(CURL* curl, double timeout, StallWatch& watch) {
+std::chrono::steady_clock::duration seconds(double value) {
+    return std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+        std::chrono::duration<double>(value));
+}
+
+void set_timeouts(CURL* curl, double timeout, double deadline, StallWatch& watch) {
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS,
                      std::max(1L, static_cast<long>(std::lround(timeout * 1000))));
-    watch.limit = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-        std::chrono::duration<double>(timeout));
+    watch.limit = seconds(timeout);
+    watch.deadline = std::chrono::steady_clock::now() + seconds(deadline);
     curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, watch_progress);
     curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &watch);
+}
+
+// Site clients check the address every connection is about to open, after name resolution and
+// for each redirect, so a host name that resolves inward is caught however it was reached.
+struct ConnectionGuard {
+    const std::function<bool(const std::string&, int)>* refuse = nullptr;
+    std::string refused;  // the last address refused
+};
+
+std::pair<std::string, int> numeric_address(const sockaddr* address) {
+    char text[INET6_ADDRSTRLEN] = {0};
+    if (address->sa_family == AF_INET) {
+        const auto* v4 = reinterpret_cast<const sockaddr_in*>(address);
+        inet_ntop(AF_INET, &v4->sin_addr, text, sizeof text);
+        return {text, ntohs(v4->sin_port)};
+    }
+    if (address->sa_family == AF_INET6) {
+        const auto* v6 = reinterpret_cast<const sockaddr_in6*>(address);
+        inet_ntop(AF_INET6, &v6->sin6_addr, text, sizeof text);
+        return {text, ntohs(v6->sin6_port)};
+    }
+    return {"", 0};  // not an IP address: is_internal_address refuses the empty text
+}
+
+curl_socket_t open_socket(void* data, curlsocktype purpose, curl_sockaddr* address) {
+    auto& guard = *static_cast<ConnectionGuard*>(data);
+    if (purpose == CURLSOCKTYPE_IPCXN) {
+        auto [text, port] = numeric_address(&address->addr);
+        if ((*guard.refuse)(text, port)) {
+            guard.refused = text.empty() ? "?" : std::move(text);
+            return CURL_SOCKET_BAD;
+        }
+    }
+    return socket(address->family, address->socktype, address->protocol);
+}
+
+void set_connection_guard(CURL* curl, HttpSession::Impl& impl, ConnectionGuard& guard) {
+    if (!impl.refuse_connection) return;
+    guard.refuse = &impl.refuse_connection;
+    curl_easy_setopt(curl, CURLOPT_OPENSOCKETFUNCTION, open_socket);
+    curl_easy_setopt(curl, CURLOPT_OPENSOCKETDATA, &guard);
 }
 
 Headers response_headers(CURL* curl) {
@@ -205,10 +282,29 @@ Attempt read_response(CURL* curl, const std::string& url, std::string content) {
     return attempt;
 }
 
+Attempt outcome_of(CURLcode code, CURL* curl, const std::string& url, BodySink& sink,
+                   const StallWatch& watch, const ConnectionGuard& guard,
+                   const char* error_buffer) {
+    if (code == CURLE_OK) return read_response(curl, url, std::move(sink.bytes));
+    if (sink.over_limit) {
+        Attempt attempt = read_response(curl, url, std::move(sink.bytes));
+        attempt.outcome = Outcome::kTooLarge;
+        attempt.response.truncated = true;
+        return attempt;
+    }
+    if (watch.overdue) return failed(Outcome::kDeadline, "", "deadline of the attempt passed");
+    if (watch.stalled) return failed(Outcome::kTimeout, "", "no data for the time-out");
+    if (!guard.refused.empty() && code == CURLE_COULDNT_CONNECT) {
+        return failed(Outcome::kFailure, "",
+                      "内部アドレス " + guard.refused + " への接続を拒否しました");
+    }
+    return classify(code, error_buffer);
+}
+
 }  // namespace
 
 Attempt perform_attempt(HttpSession& session, std::string_view method, const std::string& url,
-                        const RequestOptions& options, double timeout) {
+                        const RequestOptions& options, double timeout, double deadline) {
     CURL* curl = session.impl().curl.get();
     // Reset drops the previous request's options but keeps live connections and cookies.
     curl_easy_reset(curl);
@@ -233,7 +329,8 @@ Attempt perform_attempt(HttpSession& session, std::string_view method, const std
     headers = merge_headers(std::move(headers), options.headers);
     const SlistPtr header_lines = header_list(headers);
 
-    std::string received;
+    BodySink received;
+    received.limit = options.max_body_bytes;
     char error_buffer[CURL_ERROR_SIZE] = {0};
     curl_easy_setopt(curl, CURLOPT_CURLU, target.get());
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
@@ -241,7 +338,8 @@ Attempt perform_attempt(HttpSession& session, std::string_view method, const std
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(curl, CURLOPT_COOKIEFILE, "");
     curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "");
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, options.allow_redirects ? 1L : 0L);
+    const bool follow = options.allow_redirects && session.impl().follow_redirects;
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, follow ? 1L : 0L);
     curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 30L);
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, header_lines.get());
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, append_body);
@@ -249,15 +347,16 @@ Attempt perform_attempt(HttpSession& session, std::string_view method, const std
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, error_buffer);
     set_method_and_body(curl, method, body);
     StallWatch watch;
-    set_timeouts(curl, timeout, watch);
+    set_timeouts(curl, timeout, deadline, watch);
     set_trust_store(curl);
+    ConnectionGuard guard;
+    set_connection_guard(curl, session.impl(), guard);
 
     const CURLcode code = curl_easy_perform(curl);
-    Attempt attempt = code == CURLE_OK ? read_response(curl, url, std::move(received))
-                      : watch.stalled
-                          ? failed(Outcome::kTimeout, "", "no data for the time-out")
-                          : classify(code, error_buffer);
+    Attempt attempt = outcome_of(code, curl, url, received, watch, guard, error_buffer);
     // The handle outlives this call; it must not keep pointers into this frame.
+    curl_easy_setopt(curl, CURLOPT_OPENSOCKETDATA, nullptr);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, nullptr);
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, nullptr);
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, nullptr);
     curl_easy_setopt(curl, CURLOPT_CURLU, nullptr);

@@ -1,5 +1,6 @@
 #include "leadgen/scrape/page_fetch.hpp"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "leadgen/log/logger.hpp"
@@ -15,9 +16,13 @@ std::optional<FetchedPage> fetch_html(HttpSession& session, const std::string& u
     auto log = get_logger("scraper");
     std::optional<HttpResponse> response;
     try {
+        // The size limit applies while the page arrives; a longer page stops the transfer and
+        // comes back truncated, so the size check below reports it.
         response = request_with_retry(
             session, "GET", url,
-            {.max_retries = 1, .timeout = config.timeout_seconds, .label = "scraper"});
+            {.max_retries = 1, .timeout = config.timeout_seconds, .label = "scraper"},
+            {.max_body_bytes = static_cast<std::size_t>(std::max(0LL, config.max_response_bytes)),
+             .keep_truncated = true});
     } catch (const std::invalid_argument& error) {
         // Only a bad setting gets here (a time-out of zero or less).
         log->error("取得できません（設定を確認してください）: {} - {}", url, error.what());

@@ -1,6 +1,7 @@
 #include "leadgen/scrape/web_scraper.hpp"
 
 #include <deque>
+#include <string_view>
 #include <unordered_set>
 
 #include "leadgen/log/logger.hpp"
@@ -17,6 +18,16 @@ namespace leadgen {
 namespace {
 
 constexpr double kRobotsTimeoutSeconds = 10.0;
+// RFC 9309 asks crawlers to read at least 500 KiB of a robots file and allows ignoring the rest.
+constexpr std::size_t kRobotsMaxBytes = 500 * 1024;
+
+// The whole lines of the first kRobotsMaxBytes of a robots file cut off there: a rule cut in the
+// middle could allow more than the site wrote ("Allow: /private" read as "Allow: /pr").
+std::string_view whole_lines_within_limit(std::string_view body) {
+    body = body.substr(0, kRobotsMaxBytes);
+    const auto end = body.find_last_of("\r\n");
+    return end == std::string_view::npos ? std::string_view() : body.substr(0, end + 1);
+}
 
 // What the pages of one site add up to.
 struct Findings {
@@ -62,7 +73,7 @@ void finish(Findings& findings, long long excerpt_chars, ScrapeResult& result) {
 
 WebScraper::WebScraper(ScraperConfig config)
     : config_(std::move(config)),
-      session_(create_session(config_.user_agent)),
+      session_(create_site_session(config_.user_agent)),
       robots_agent_(robots_product_token(config_.user_agent)) {}
 
 ScrapeResult WebScraper::scrape(const std::string& start_url) {
@@ -138,11 +149,15 @@ bool WebScraper::allowed_by_robots(const std::string& url) {
 std::optional<RobotsRules> WebScraper::load_robots(const std::string& origin) {
     const auto response =
         request_with_retry(session_, "GET", origin + "/robots.txt",
-                           {.max_retries = 0, .timeout = kRobotsTimeoutSeconds, .label = "robots"});
+                           {.max_retries = 0, .timeout = kRobotsTimeoutSeconds, .label = "robots"},
+                           {.max_body_bytes = kRobotsMaxBytes, .keep_truncated = true});
     if (!response || response->status >= 500) return std::nullopt;
     if (response->status == 401 || response->status == 403) return RobotsRules::disallow_all();
-    if (response->ok()) return RobotsRules::parse(response->content);
-    return RobotsRules::allow_all();
+    if (!response->ok()) return RobotsRules::allow_all();
+    if (!response->truncated) return RobotsRules::parse(response->content);
+    get_logger("scraper")->warn("robots.txt が大きすぎるため先頭 {} バイトまでを読みます: {}",
+                                kRobotsMaxBytes, origin);
+    return RobotsRules::parse(whole_lines_within_limit(response->content));
 }
 
 }  // namespace leadgen

@@ -8,6 +8,8 @@
 #include "../testing/closed_port.hpp"
 #include "../testing/fakes_server.hpp"
 #include "../testing/log_capture.hpp"
+#include "../testing/raw_http_server.hpp"
+#include "../testing/scoped_env.hpp"
 
 namespace leadgen {
 namespace {
@@ -16,6 +18,7 @@ using testing::closed_port;
 
 using testing::fresh_fakes;
 using testing::LogCapture;
+using testing::ScopedEnv;
 using testing::SleepRecorder;
 using Strings = std::vector<std::string>;
 
@@ -287,6 +290,7 @@ TEST(WebScraper, FirstPageOutcomes) {
 }
 
 TEST(WebScraper, NoResponseFailsTheFirstPage) {
+    ScopedEnv allow("KOVANTA_ALLOW_INTERNAL_SITES", "1");  // a closed port, not a refused address
     const std::string url = "http://127.0.0.1:" + std::to_string(closed_port()) + "/";
     SleepRecorder sleeps;
     WebScraper scraper(ScraperConfig{});
@@ -298,6 +302,118 @@ TEST(WebScraper, NoResponseFailsTheFirstPage) {
     EXPECT_EQ(result.url, url);
     // One retry after its back-off, then the pause after the page.
     EXPECT_EQ(sleeps.waits(), (std::vector<double>{2, 2}));
+}
+
+// Sites that would hold the single worker or fill its memory fail like unreachable ones, soon.
+TEST(WebScraper, TricklingAndInflatingFirstPagesFailSoon) {
+    ScopedEnv allow("KOVANTA_ALLOW_INTERNAL_SITES", "1");
+    const std::string page = "<html><body>" + std::string(200, 'x') + "</body></html>";
+    const struct {
+        const char* name;
+        testing::RawHttpServer::Handler handler;
+        std::string log_line;  // on the "scraper" logger, without the URL; empty for none
+    } cases[] = {
+        {"a byte every 0.3 s against a 1 s time-out: the 4 s deadline ends it",
+         testing::trickle(page, std::chrono::milliseconds(300)), ""},
+        {"64 MiB inflated from a small gzip answer",
+         testing::gzip_answer(testing::gzip_of_repeated(' ', 64 * 1024 * 1024)),
+         "レスポンスが大きすぎるためスキップ"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing::RawHttpServer site(c.handler);
+        const std::string url = site.url("hostile.localhost") + "/";
+        SleepRecorder sleeps;
+        LogCapture log("scraper");
+        ScraperConfig config;
+        config.timeout_seconds = 1;
+        config.respect_robots_txt = false;
+        WebScraper scraper(config);
+        const auto started = std::chrono::steady_clock::now();
+
+        const ScrapeResult result = scraper.scrape(url);
+
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(6));
+        EXPECT_EQ(result.status, "fetch_failed");
+        EXPECT_EQ(result.pages_visited, 0);
+        EXPECT_EQ(sleeps.waits(), std::vector<double>{2}) << "no retry, then the pause";
+        EXPECT_EQ(site.connections(), 1);
+        if (!c.log_line.empty()) {
+            // Stopped one delivery past the 2,000,000 byte limit, not at 64 MiB.
+            const auto lines = log.messages();
+            ASSERT_FALSE(lines.empty());
+            const std::string& line = lines.front();
+            EXPECT_TRUE(line.starts_with(c.log_line + " (")) << line;
+            const long long bytes = std::stoll(line.substr(line.find('(') + 1));
+            EXPECT_GT(bytes, 2'000'000);
+            EXPECT_LE(bytes, 2'000'000 + 16 * 1024);
+        }
+    }
+}
+
+// A robots file is read up to 500 KiB: rules beyond are ignored (here one that would forbid the
+// whole site), and the transfer stops there rather than taking in all of it.
+TEST(WebScraper, OversizedRobotsFileIsReadOnlyToItsLimit) {
+    auto& fakes = fresh_fakes();
+    std::string robots = "User-agent: *\nDisallow: /company/\n";
+    while (robots.size() < 2'000'000) robots += "# " + std::string(60, '.') + "\n";
+    robots += "Disallow: /\n";
+    fakes.script(robots_answer(200, robots));
+    const std::string site = fakes.site_url(kYamato);
+    SleepRecorder sleeps;
+    LogCapture log("scraper");
+    WebScraper scraper(ScraperConfig{});
+
+    const ScrapeResult result = scraper.scrape(site + "/");
+
+    // The company page counts as visited, so the third URL is the contact page.
+    EXPECT_EQ(result.status, "ok");
+    EXPECT_EQ(result.pages_visited, 2);
+    const Strings pages = {"/robots.txt", "/", "/contact/"};
+    EXPECT_EQ(fetched(fakes, kYamato, pages), pages);
+    EXPECT_TRUE(
+        logged(log, spdlog::level::info, "robots.txt により取得をスキップ: " + site + "/company/"));
+    EXPECT_TRUE(logged(log, spdlog::level::warn,
+                       "robots.txt が大きすぎるため先頭 512000 バイトまでを読みます: " + site));
+}
+
+// A site whose name resolves to this machine fails like an unreachable one, robots file included,
+// unless the test switch is on; it never throws out of the scraper.
+TEST(WebScraper, SiteOnAnInternalAddressIsRefusedWithoutTheTestSwitch) {
+    for (const bool allowed : {false, true}) {
+        SCOPED_TRACE(allowed ? "switch on" : "switch off");
+        auto& fakes = fresh_fakes();
+        ScopedEnv env("KOVANTA_ALLOW_INTERNAL_SITES", allowed ? "1" : "0");
+        const std::string url = fakes.site_url(kYamato) + "/";
+        SleepRecorder sleeps;
+        LogCapture log("http");
+        ScraperConfig config;
+        config.max_pages_per_site = 1;
+        WebScraper scraper(config);
+
+        const ScrapeResult result = scraper.scrape(url);
+
+        EXPECT_EQ(result.status, allowed ? "ok" : "fetch_failed");
+        EXPECT_EQ(result.pages_visited, allowed ? 1 : 0);
+        EXPECT_EQ(fetched(fakes, kYamato, allowed ? 2 : 0).size(), allowed ? 2u : 0u);
+        EXPECT_EQ(sleeps.waits(), std::vector<double>{2});
+        // The name resolves to 127.0.0.1 and ::1; which of them is named last depends on the
+        // resolver's order.
+        Strings lines = log.messages();
+        for (auto& line : lines) {
+            if (const auto at = line.find("::1 "); at != std::string::npos) {
+                line.replace(at, 3, "127.0.0.1");
+            }
+        }
+        const Strings expected_log =
+            allowed
+                ? Strings{}
+                : Strings{"[robots] リクエスト失敗（リトライ不可）: " + fakes.site_url(kYamato) +
+                              "/robots.txt - 内部アドレス 127.0.0.1 への接続を拒否しました",
+                          "[scraper] リクエスト失敗（リトライ不可）: " + url +
+                              " - 内部アドレス 127.0.0.1 への接続を拒否しました"};
+        EXPECT_EQ(lines, expected_log);
+    }
 }
 
 TEST(WebScraper, FinalUrlAfterRedirectsIsTheBase) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "../testing/fakes_server.hpp"
+#include "../testing/raw_http_server.hpp"
 #include "../testing/scoped_env.hpp"
 #include "leadgen/search/brave_provider.hpp"
 #include "leadgen/search/create_provider.hpp"
@@ -204,6 +205,42 @@ TEST_F(SearchProviders, FailingAnswersBecomeSearchOrQuotaErrors) {
             EXPECT_EQ(error.what(), c.message);
         }
         EXPECT_EQ(tracker.size(), 0u);
+    }
+}
+
+// A search service that answers with a redirect does not get the key sent on to the other host:
+// API calls follow no redirect, and the answer counts as a failed search.
+TEST_F(SearchProviders, ARedirectTakesTheKeyNowhere) {
+    testing::RawHttpServer elsewhere([](int fd, const std::string&) {
+        testing::send_all(fd, "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\n{}");
+    });
+    const struct {
+        const char* provider;
+        const char* path;
+    } cases[] = {
+        {"serper", "/search"},
+        {"brave", "/res/v1/web/search"},
+        {"google_cse", "/customsearch/v1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.provider);
+        fakes_.reset();
+        for (int status : {307, 302}) {
+            fakes_.script({{"path", c.path},
+                           {"status", status},
+                           {"headers", {{"Location", elsewhere.url() + c.path}}}});
+        }
+        auto provider = make_provider(c.provider, &tracker_);
+
+        for (int i = 0; i < 2; ++i) {
+            try {
+                EXPECT_TRUE(provider->search("x").empty());
+            } catch (const SearchError&) {
+            }
+        }
+
+        EXPECT_EQ(fakes_.requests(c.path).size(), 2u);
+        EXPECT_EQ(elsewhere.connections(), 0);
     }
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 // Test helper: one kovanta-fakes child per test binary, started on first use and reset before
 // each test that asks for it; plus a recorder for the waits that go through sleep_seconds().
+#include <stdlib.h>
+
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -12,8 +14,11 @@
 namespace leadgen::testing {
 
 // The shared child, serving the fixture sites of tests/fixtures/sites. Scripts and records are
-// cleared on every call, so call it once at the start of a test.
+// cleared on every call, so call it once at the start of a test. Turns on the test switch
+// KOVANTA_ALLOW_INTERNAL_SITES for the whole test process, as the fixture sites live on loopback;
+// a test of the refusal turns it off (testing::ScopedEnv) after this call.
 inline fakes::FakesProcess& fresh_fakes() {
+    setenv("KOVANTA_ALLOW_INTERNAL_SITES", "1", 1);
     static std::unique_ptr<fakes::FakesProcess> process;
     if (!process) {
         fakes::FakesOptions options;

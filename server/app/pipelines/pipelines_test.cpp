@@ -32,6 +32,8 @@ protected:
         for (const char* service : {"KOVANTA_SERPER_URL", "KOVANTA_GEMINI_URL", "KOVANTA_NTA_URL"}) {
             platform::set_env(service, fakes_->base_url());
         }
+        // The fixture sites live on loopback, which site clients refuse without the test switch.
+        platform::set_env("KOVANTA_ALLOW_INTERNAL_SITES", "1");
     }
     static void TearDownTestSuite() { delete fakes_; }
 

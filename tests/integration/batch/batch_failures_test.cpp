@@ -71,6 +71,27 @@ TEST_F(BatchTest, AnUnwritableOutputFolderSendsTheCsvToTheLogFolder) {
     EXPECT_TRUE(kept_aside);
 }
 
+// The listed sites live on loopback; the product, which never sets the test switch, reads none of
+// them, and the run ends normally with the leads it has.
+TEST_F(BatchTest, WithoutTheTestSwitchSitesOnInternalAddressesAreNotRead) {
+    env["KOVANTA_ALLOW_INTERNAL_SITES"] = std::nullopt;
+    write_config(base_config());
+    fakes().set_config({{"serper", {{"places", {{"神戸市 精密加工", five_listings(fakes())}}}}}});
+
+    const auto result = run({"--limit", "2"});
+
+    ASSERT_EQ(result.status, 0) << result.output;
+    EXPECT_TRUE(contains(result.output, "への接続を拒否しました")) << result.output;
+    for (const auto& request : fakes().requests()) {
+        const std::string host = request["headers"].value("Host", "");
+        EXPECT_FALSE(contains(host, ".localhost")) << host << " " << request["target"];
+    }
+    const auto rows = read_csv(csv_files().at(0));
+    EXPECT_EQ(column(rows, "企業名"), (Strings{"大和精機株式会社", "テスト商事大阪株式会社"}));
+    EXPECT_EQ(column(rows, "サイトタイトル"), (Strings{"", ""}));
+    EXPECT_EQ(column(rows, "メールアドレス"), (Strings{"", ""}));
+}
+
 TEST_F(BatchTest, AStopRequestDuringTheLeadsKeepsWhatWasDone) {
     write_config(base_config());
     fakes().set_config({{"serper", {{"places", {{"神戸市 精密加工", five_listings(fakes())}}}}}});

@@ -69,7 +69,9 @@ void BatchTest::SetUp() {
            {"KOVANTA_GOOGLE_CSE_URL", url}, {"SERPER_API_KEY", "test-serper-key"},
            {"GEMINI_API_KEY", "test-gemini-key"}, {"NTA_APP_ID", std::nullopt},
            {"BRAVE_API_KEY", std::nullopt}, {"GOOGLE_API_KEY", std::nullopt},
-           {"GOOGLE_CSE_ID", std::nullopt}, {"CONFIG_PATH", std::nullopt}};
+           {"GOOGLE_CSE_ID", std::nullopt}, {"CONFIG_PATH", std::nullopt},
+           // The fixture sites live on loopback, which the scraper refuses without this.
+           {"KOVANTA_ALLOW_INTERNAL_SITES", "1"}};
 }
 
 std::filesystem::path BatchTest::write_config(const std::string& text) {

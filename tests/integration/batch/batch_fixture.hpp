@@ -31,7 +31,8 @@ class BatchTest : public ::testing::Test {
     // Writes config.yaml into the run folder.
     std::filesystem::path write_config(const std::string& text);
     // Environment of a run: the services pointed at the fakes, the Serper and Gemini keys set,
-    // the registry id and CONFIG_PATH unset. Tests change `env` before running.
+    // the registry id and CONFIG_PATH unset, the test switch KOVANTA_ALLOW_INTERNAL_SITES on.
+    // Tests change `env` before running.
     std::map<std::string, std::optional<std::string>> env;
     // kovanta-batch --config <run folder>/config.yaml --env <none> `args`, to its end.
     itest::RunResult run(const std::vector<std::string>& args = {});

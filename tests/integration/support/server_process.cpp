@@ -38,7 +38,10 @@ ServerProcess::ServerProcess(ServerOptions options) : port_(free_port()) {
     child.args = {kServerBinary, "--port", std::to_string(port_), "--data-dir",
                   options.data_dir.string()};
     child.args.insert(child.args.end(), options.extra_args.begin(), options.extra_args.end());
-    child.env = {{"KOVANTA_LOCAL_TOKEN", kTestToken}, {"WORKER_ENABLED", "false"}};
+    // Fixture sites are served on loopback, which the scraper refuses without the test switch.
+    child.env = {{"KOVANTA_LOCAL_TOKEN", kTestToken},
+                 {"WORKER_ENABLED", "false"},
+                 {"KOVANTA_ALLOW_INTERNAL_SITES", "1"}};
     // Leave nothing of the developer's own environment in: the entry must fill these.
     for (const char* name : {"DATABASE_URL", "SECRET_KEY", "ENCRYPTION_KEY", "KOVANTA_LOCAL_URL",
                              "MAIL_DRY_RUN", "SEED_DEMO", "CORS_ORIGINS", "LOCALAPPDATA"}) {

@@ -36,8 +36,9 @@ struct ServerOptions {
     bool wait_until_ready = true;
 };
 
-// Starts kovanta-server with KOVANTA_LOCAL_TOKEN = kTestToken, WORKER_ENABLED false (unless the
-// options say otherwise) and waits until /api/meta answers (up to 10 s; throws otherwise).
+// Starts kovanta-server with KOVANTA_LOCAL_TOKEN = kTestToken, WORKER_ENABLED false and the test
+// switch KOVANTA_ALLOW_INTERNAL_SITES = 1 (unless the options say otherwise) and waits until
+// /api/meta answers (up to 10 s; throws otherwise).
 class ServerProcess {
 public:
     explicit ServerProcess(ServerOptions options);

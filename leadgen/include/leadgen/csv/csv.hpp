@@ -23,6 +23,15 @@ std::string csv_field(std::string_view value);
 // One row with its CR LF line end.
 std::string csv_row(const std::vector<std::string>& fields);
 
+// A data cell that a spreadsheet would run as a formula, made harmless: text that begins with
+// "=", "+", "-", "@", a tab or a carriage return gets an apostrophe in front, which Excel and
+// its kin show as text and hide. Other text is returned unchanged.
+std::string defused_cell(std::string_view value);
+
+// One data row of a file meant for spreadsheets: every field defused, then csv_row. Header rows,
+// which the program writes itself, go through csv_row.
+std::string defused_csv_row(const std::vector<std::string>& fields);
+
 // All records of `text`. Line ends may be CR LF or LF; a line break inside a quoted field is kept
 // as written; empty lines are skipped; a stray quote inside an unquoted field is taken as text.
 // Throws CsvError when a quoted field is not closed before the end of the text.

@@ -14,6 +14,9 @@ struct HttpResponse {
     Headers headers;      // of the final response (after redirects), in the order received
     std::string content;  // the body as bytes, with any Content-Encoding already undone
     std::string url;      // the final URL after redirects
+    // The body went past the caller's max_body_bytes and the transfer was stopped: `content` is
+    // what had arrived by then, more than the limit by at most one delivery of libcurl (16 KiB).
+    bool truncated = false;
 
     // A status below 400 counts as success.
     bool ok() const { return status > 0 && status < 400; }

@@ -18,7 +18,10 @@ struct FetchedPage {
 // with a line on the "scraper" logger, when there is no response, the status is not a success
 // ("取得失敗 HTTP %d: %s"), the Content-Type does not contain "html" in any letter case (debug
 // "HTML以外のためスキップ (%s): %s") or the body is longer than `max_response_bytes`
-// ("レスポンスが大きすぎるためスキップ (%d bytes): %s"). Never throws for network trouble.
+// ("レスポンスが大きすぎるためスキップ (%d bytes): %s", with the bytes received when the transfer
+// was stopped: the limit applies while the page arrives, after any Content-Encoding is undone).
+// Each attempt also ends at the deadline of request_with_retry (four times the time-out).
+// Never throws for network trouble.
 // The calling thread must own `session`.
 std::optional<FetchedPage> fetch_html(HttpSession& session, const std::string& url,
                                       const ScraperConfig& config);

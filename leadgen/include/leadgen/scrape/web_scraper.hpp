@@ -3,8 +3,10 @@
 // link keywords (company profile, business, contact, access), and extracts what outreach needs.
 //
 // One scraper lives for one job or one batch run and is used by one thread. It owns its HTTP
-// client object (made with the configured user agent) and a cache of robots rules per origin,
-// so each robots file is read at most once per run. Every page fetch is followed by a pause of
+// client object (a site client made with the configured user agent: a site whose name resolves to
+// an internal address fails like an unreachable one) and a cache of robots rules per origin,
+// so each robots file is read at most once per run; of a file longer than 500 KiB only the whole
+// lines within the first 500 KiB are read. Every page fetch is followed by a pause of
 // `sleep_seconds` (through sleep_seconds()); robots files cost one request per origin and no
 // pause. Logs to the "scraper" logger.
 #include <map>

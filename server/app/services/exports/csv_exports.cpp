@@ -32,10 +32,7 @@ std::string joined(const std::vector<std::string>& values, const char* separator
 }
 
 std::string data_row(const std::vector<std::string>& cells) {
-    std::vector<std::string> defused;
-    defused.reserve(cells.size());
-    for (const auto& cell : cells) defused.push_back(defused_cell(cell));
-    return leadgen::csv_row(defused);
+    return leadgen::defused_csv_row(cells);
 }
 
 // Each company's contact persons, in stored order, as "name department title phone email".
@@ -74,14 +71,6 @@ std::vector<db::Company> selected(std::vector<db::Company> all,
 }
 
 }  // namespace
-
-std::string defused_cell(const std::string& value) {
-    if (!value.empty() && (value[0] == '=' || value[0] == '+' || value[0] == '-' ||
-                           value[0] == '@' || value[0] == '\t' || value[0] == '\r')) {
-        return "'" + value;
-    }
-    return value;
-}
 
 std::string export_companies_csv(Ctx& ctx, const std::optional<std::vector<std::string>>& ids) {
     auto& db = ctx.db.db();

@@ -1,7 +1,8 @@
 #pragma once
 // CSV files of the company list and the activity history, as Excel opens them: UTF-8 with a
 // byte-order mark, CR LF, and data cells that a spreadsheet would run as a formula defused with a
-// leading apostrophe. Each export logs its activity after the rows are built; nothing commits.
+// leading apostrophe (leadgen::defused_csv_row, which the batch run's lead file shares). Each
+// export logs its activity after the rows are built; nothing commits.
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,10 +13,6 @@ namespace kovanta {
 
 extern const std::vector<std::string> COMPANY_HEADER;
 extern const std::vector<std::string> ACTIVITY_HEADER;
-
-// A data cell as written: an apostrophe in front of text that begins with =, +, -, @, a tab or a
-// carriage return.
-std::string defused_cell(const std::string& value);
 
 // All companies newest first, or those of `ids` in the order given (unknown ids skipped, each id
 // once).
