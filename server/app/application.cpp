@@ -21,6 +21,7 @@
 #include "app/routers/meta.hpp"
 #include "app/routers/settings.hpp"
 #include "leadgen/config/load_config.hpp"
+#include "leadgen/net/abort.hpp"
 #include "leadgen/net/sleep.hpp"
 #include "platform/environment.hpp"
 
@@ -144,7 +145,9 @@ void Application::serve() {
 
 void Application::stop() {
     stop_requested_ = true;
-    worker_.stop();  // a running job ends now rather than after its last lead
+    // A running job ends now rather than after its last lead, and no slow site or model holds it.
+    worker_.stop();
+    leadgen::abort_outbound_calls();
     http_.stop();
 }
 

@@ -220,20 +220,21 @@ TEST(JobFlow, CompanyStoredJustBeforeAKillGetsItsDraftsAfterTheRestart) {
 
 TEST(JobFlow, TerminationEndsARunningJobAtOnceAndTheNextStartFinishesIt) {
     fakes::FakesProcess fakes;
-    constexpr int kSites = 12;
+    constexpr int kSites = 5;
     TempFolder folder;
     std::string job_id;
     {
         ServerProcess server(worker_options(folder.path(), fakes));
         auto client = server.client();
-        job_id = slow_csv_job(fakes, *client, {.count = kSites});
+        job_id = slow_csv_job(fakes, *client, {.count = kSites, .delay_ms = 3000});
         Seed seed(folder.path() / "kovanta.db");
         for (int i = 0; i < 200 && seed.count("SELECT count(*) FROM companies") < 1; ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
         server.process().kill_now(SIGTERM);
-        // The rest of the list would take many seconds; the job stops between its steps.
-        EXPECT_TRUE(server.process().wait_exit(std::chrono::milliseconds(3000)));
+        // Each site answers after 3 s and the rest of the list would take half a minute: the
+        // transfer under way is cut off and the job stops before it stores anything more.
+        EXPECT_TRUE(server.process().wait_exit(std::chrono::milliseconds(2500)));
         EXPECT_EQ(seed.text("SELECT status FROM jobs WHERE id = '" + job_id + "'"), "待機中");
     }
     ServerProcess again(worker_options(folder.path(), fakes));

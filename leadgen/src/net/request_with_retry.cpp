@@ -67,6 +67,9 @@ std::optional<HttpResponse> request_with_retry(HttpSession& session, std::string
             case detail::Outcome::kDeadline:
                 log->error("{}制限時間 {:.1f}秒を超えたため中断しました: {}", tag, deadline, url);
                 return std::nullopt;
+            case detail::Outcome::kAborted:
+                log->warn("{}終了処理のため中断しました: {}", tag, url);
+                return std::nullopt;
             case detail::Outcome::kFailure:
                 log->error("{}リクエスト失敗（リトライ不可）: {} - {}", tag, url,
                            attempt.error_text);

@@ -17,6 +17,7 @@
 #include <sys/socket.h>
 #endif
 
+#include "leadgen/net/abort.hpp"
 #include "session_impl.hpp"
 
 namespace leadgen::detail {
@@ -183,10 +184,15 @@ struct StallWatch {
     curl_off_t uploaded = 0;
     bool stalled = false;
     bool overdue = false;
+    bool aborted = false;
 };
 
 int watch_progress(void* data, curl_off_t, curl_off_t downloaded, curl_off_t, curl_off_t uploaded) {
     auto& watch = *static_cast<StallWatch*>(data);
+    if (outbound_calls_aborted()) {
+        watch.aborted = true;
+        return 1;
+    }
     const auto now = std::chrono::steady_clock::now();
     if (now >= watch.deadline) {
         watch.overdue = true;
@@ -292,6 +298,7 @@ Attempt outcome_of(CURLcode code, CURL* curl, const std::string& url, BodySink& 
         attempt.response.truncated = true;
         return attempt;
     }
+    if (watch.aborted) return failed(Outcome::kAborted, "", "the process is ending");
     if (watch.overdue) return failed(Outcome::kDeadline, "", "deadline of the attempt passed");
     if (watch.stalled) return failed(Outcome::kTimeout, "", "no data for the time-out");
     if (!guard.refused.empty() && code == CURLE_COULDNT_CONNECT) {

@@ -16,6 +16,7 @@ enum class Outcome {
     kTooLarge,         // the body went past max_body_bytes; `response` holds what arrived
     kDeadline,         // the attempt as a whole took longer than its deadline
     kFailure,          // anything else, a refused internal address too; retrying cannot help
+    kAborted,          // the process is ending (abort_outbound_calls)
 };
 
 struct Attempt {
