@@ -86,6 +86,13 @@ TEST(JobFlow, SettingsKeysProfileThenAMapJobWithGeneration) {
     EXPECT_EQ(closing, 1);
 }
 
+// Waits (up to 10 s) until the job has stored `count` companies.
+void wait_for_companies(Seed& seed, long long count) {
+    for (int i = 0; i < 400 && seed.count("SELECT count(*) FROM companies") < count; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    }
+}
+
 // Waits until the job's row says 実行中.
 void wait_running(Seed& seed, const std::string& job_id) {
     for (int i = 0; i < 200 && seed.text("SELECT status FROM jobs WHERE id = '" + job_id + "'") != "実行中"; ++i) {
@@ -140,9 +147,7 @@ TEST(JobFlow, StopRequestEndsTheJobBeforeItsNextLead) {
     auto client = server.client();
     const std::string job_id = slow_csv_job(fakes, *client, {.count = 6});
     Seed seed(folder.path() / "kovanta.db");
-    for (int i = 0; i < 200 && seed.count("SELECT count(*) FROM companies") < 1; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
+    wait_for_companies(seed, 1);
     EXPECT_EQ(call(*client, "POST", "/api/jobs/" + job_id + "/stop")["status"], "停止");
 
     const auto done = finished_job(*client, job_id);
@@ -162,9 +167,7 @@ TEST(JobFlow, KilledServerRunsTheJobAgainWithoutDuplicates) {
         auto client = server.client();
         job_id = slow_csv_job(fakes, *client, {.count = kSites});
         Seed seed(folder.path() / "kovanta.db");
-        for (int i = 0; i < 200 && seed.count("SELECT count(*) FROM companies") < 2; ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
+        wait_for_companies(seed, 2);
         ASSERT_GE(seed.count("SELECT count(*) FROM companies"), 2);
         server.process().kill_now(SIGKILL);
         server.process().wait_exit(std::chrono::seconds(5));
@@ -199,9 +202,7 @@ TEST(JobFlow, CompanyStoredJustBeforeAKillGetsItsDraftsAfterTheRestart) {
         ASSERT_TRUE(res && res->status == 200);
         job_id = json::parse(res->body)["id"];
         Seed seed(folder.path() / "kovanta.db");
-        for (int i = 0; i < 400 && seed.count("SELECT count(*) FROM companies") < 1; ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(25));
-        }
+        wait_for_companies(seed, 1);
         ASSERT_EQ(seed.count("SELECT count(*) FROM companies"), 1);  // stored, the model writing
         server.process().kill_now(SIGKILL);
         server.process().wait_exit(std::chrono::seconds(5));
@@ -228,9 +229,7 @@ TEST(JobFlow, TerminationEndsARunningJobAtOnceAndTheNextStartFinishesIt) {
         auto client = server.client();
         job_id = slow_csv_job(fakes, *client, {.count = kSites, .delay_ms = 3000});
         Seed seed(folder.path() / "kovanta.db");
-        for (int i = 0; i < 200 && seed.count("SELECT count(*) FROM companies") < 1; ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
+        wait_for_companies(seed, 1);
         server.process().kill_now(SIGTERM);
         // Each site answers after 3 s and the rest of the list would take half a minute: the
         // transfer under way is cut off and the job stops before it stores anything more.
