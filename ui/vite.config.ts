@@ -35,5 +35,7 @@ export default defineConfig({
     setupFiles: ['./src/test/setup.ts'],
     include: ['src/**/*.test.{ts,tsx}'],
     css: false,
+    // The machine is shared with C++ builds; a loaded core makes jsdom renders slow.
+    testTimeout: 20000,
   },
 });
