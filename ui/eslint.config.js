@@ -71,6 +71,7 @@ export default tseslint.config(
   },
   {
     files: ['e2e/**/*.{js,mjs,ts}', 'scripts/**/*.mjs', 'bench/**/*.mjs', '*.config.{js,ts,cjs}'],
-    languageOptions: { globals: { ...globals.node } },
+    // e2e scripts also hold functions that run inside the page.
+    languageOptions: { globals: { ...globals.node, ...globals.browser } },
   },
 );
