@@ -1,4 +1,5 @@
 import { MantineProvider } from '@mantine/core';
+import { Notifications } from '@mantine/notifications';
 import { render } from '@testing-library/react';
 import { MemoryRouter } from 'react-router';
 import type { Snapshot } from '../api/types';
@@ -20,6 +21,7 @@ export function renderApp({ route = '/', initial }: Options = {}) {
   const notices: Notice[] = [];
   const view = render(
     <MantineProvider theme={theme}>
+      <Notifications />
       <MemoryRouter initialEntries={[route]}>
         <StoreProvider initial={initial} notify={(n) => notices.push(n)} pause={async () => {}}>
           <AppRoutes />
