@@ -1,5 +1,5 @@
 // The one client of the local server's REST API. Screens never call fetch themselves.
-import { serverConnection } from './connection';
+import { serverConnection, type ServerConnection } from './connection';
 
 export const kNoAnswerMessage =
   'アプリ内のサーバーに接続できません。起動直後は数秒お待ちください。続く場合はアプリを再起動してください。';
@@ -18,7 +18,15 @@ export class ApiError extends Error {
 
 /** Sends one request with the token; resolves with the answer when its status is 2xx. */
 export async function apiFetch(path: string, init: RequestInit = {}): Promise<Response> {
-  const { url, token } = await serverConnection();
+  return apiFetchWith(await serverConnection(), path, init);
+}
+
+/** `apiFetch` with the connection given (a worker has no access to the page's lookup). */
+export async function apiFetchWith(
+  { url, token }: ServerConnection,
+  path: string,
+  init: RequestInit = {},
+): Promise<Response> {
   const headers = new Headers(init.headers);
   if (token) headers.set('Authorization', `Bearer ${token}`);
   let answer: Response;

@@ -28,8 +28,8 @@ export function StoreProvider({ children, initial, notify = showNotice, pause = 
 
   const reload = useCallback(async (): Promise<boolean> => {
     try {
-      const next = await loadSnapshot();
-      if (next) setSnapshot((previous) => next(previous));
+      const update = await loadSnapshot();
+      setSnapshot((previous) => update(previous));
       return true;
     } catch (error) {
       notifyRef.current({ color: 'red', title: 'データを取得できません', message: messageOf(error) });

@@ -1,0 +1,48 @@
+/// <reference lib="webworker" />
+// Loads snapshots off the page's thread: fetching, parsing tens of megabytes and comparing them
+// with the last one happen here, and the page receives only what changed.
+import { ApiError, apiFetchWith } from '../api/client';
+import type { ServerConnection } from '../api/connection';
+import { SnapshotDiffer } from '../lib/snapshot-patch';
+import type { LoadReply, LoadRequest } from './snapshot-protocol';
+
+const scope = self as unknown as DedicatedWorkerGlobalScope;
+const differ = new SnapshotDiffer();
+let lastText = '';
+let queue = Promise.resolve();
+
+scope.onmessage = (event: MessageEvent<LoadRequest>) => {
+  const { id, connection } = event.data;
+  // One load at a time, so the page applies the patches in the order they were computed.
+  queue = queue.then(() => load(id, connection));
+};
+
+async function load(id: number, connection: ServerConnection): Promise<void> {
+  let reply: LoadReply;
+  try {
+    const answer = await apiFetchWith(connection, '/api/bootstrap');
+    const text = await answer.text();
+    if (text === lastText) {
+      reply = { id, kind: 'same' };
+    } else {
+      const next = parse(text, answer.status);
+      const first = lastText === '';
+      const patch = differ.diff(next);
+      lastText = text;
+      reply = first ? { id, kind: 'full', text } : patch ? { id, kind: 'patch', patch } : { id, kind: 'same' };
+    }
+  } catch (error) {
+    const status = error instanceof ApiError ? error.status : 0;
+    const message = error instanceof Error ? error.message : String(error);
+    reply = { id, kind: 'error', status, message };
+  }
+  scope.postMessage(reply);
+}
+
+function parse(text: string, status: number): Record<string, unknown> {
+  try {
+    return JSON.parse(text) as Record<string, unknown>;
+  } catch {
+    throw new ApiError(status, `エラーが発生しました（HTTP ${status}）`);
+  }
+}
