@@ -56,6 +56,8 @@ export default tseslint.config(
       'import/no-unresolved': 'error',
       'import/named': 'off',
       'react-hooks/refs': 'off',
+      // Virtualised lists (TanStack Virtual) are meant to re-render; the compiler's note is noise.
+      'react-hooks/incompatible-library': 'off',
       // Index access is checked (noUncheckedIndexedAccess); a `!` after a bounds check is fine.
       '@typescript-eslint/no-non-null-assertion': 'off',
     },
