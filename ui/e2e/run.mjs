@@ -208,6 +208,36 @@ test('CSV export downloads the file in the browser and reports it', async () => 
   await page.close();
 });
 
+test('the snapshot answers 304 while nothing changed, and the page follows a change', async () => {
+  const auth = { Authorization: `Bearer ${server.token}` };
+  const first = await fetch(`${server.url}/api/bootstrap`, { headers: auth });
+  const tag = first.headers.get('ETag');
+  const demo = await first.json();
+  check(tag, 'no ETag');
+  const again = await fetch(`${server.url}/api/bootstrap`, { headers: { ...auth, 'If-None-Match': tag } });
+  check(again.status === 304, `unchanged snapshot answered ${again.status}`);
+  const page = await openPage('/');
+  await expectVisible(heading(page, 'ダッシュボード'));
+  const badge = navItem(page, 'メール配信').getByTestId('nav-badge');
+  const before = Number(await badge.textContent());
+  const draft = demo.messages.find((m) => m.channel === 'email' && m.status === '下書き');
+  await server.json(`/api/messages/${draft.id}/approve`, { method: 'POST', body: JSON.stringify({ scheduledAt: '' }) });
+  const changed = await fetch(`${server.url}/api/bootstrap`, { headers: { ...auth, 'If-None-Match': tag } });
+  check(changed.status === 200 && changed.headers.get('ETag') !== tag, 'a change kept the old tag');
+  // The page reloads after its own actions; the CSV export is one, and its reload brings the
+  // approval in as well.
+  await navItem(page, '活動履歴').click();
+  await page.getByRole('button', { name: 'CSV出力' }).click();
+  await page.waitForFunction(
+    ([expected]) => document.querySelector('a[href="#/mail"] [data-testid="nav-badge"]')?.textContent === String(expected),
+    [before - 1],
+    { timeout: 10000 },
+  ).catch(() => {
+    throw new Error(`the mail badge did not drop from ${before}`);
+  });
+  await page.close();
+});
+
 test('a server stopped mid-session gives the connection message, not a blank page', async () => {
   const page = await openPage('/activities');
   await expectVisible(heading(page, '活動履歴'));

@@ -35,7 +35,8 @@ export async function apiFetchWith(
   } catch {
     throw new ApiError(0, kNoAnswerMessage);
   }
-  if (!answer.ok) throw new ApiError(answer.status, await errorMessage(answer));
+  // 304 answers only a conditional request, whose caller asked for it.
+  if (!answer.ok && answer.status !== 304) throw new ApiError(answer.status, await errorMessage(answer));
   return answer;
 }
 

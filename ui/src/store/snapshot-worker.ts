@@ -9,6 +9,7 @@ import type { LoadReply, LoadRequest } from './snapshot-protocol';
 const scope = self as unknown as DedicatedWorkerGlobalScope;
 const differ = new SnapshotDiffer();
 let lastText = '';
+let lastTag = '';
 let queue = Promise.resolve();
 
 scope.onmessage = (event: MessageEvent<LoadRequest>) => {
@@ -20,8 +21,15 @@ scope.onmessage = (event: MessageEvent<LoadRequest>) => {
 async function load(id: number, connection: ServerConnection): Promise<void> {
   let reply: LoadReply;
   try {
-    const answer = await apiFetchWith(connection, '/api/bootstrap');
+    // The server answers 304 while nothing was committed since the copy this worker holds.
+    const headers: Record<string, string> = lastTag ? { 'If-None-Match': lastTag } : {};
+    const answer = await apiFetchWith(connection, '/api/bootstrap', { headers, cache: 'no-store' });
+    if (answer.status === 304) {
+      scope.postMessage({ id, kind: 'same' } satisfies LoadReply);
+      return;
+    }
     const text = await answer.text();
+    const tag = answer.headers.get('ETag') ?? '';
     if (text === lastText) {
       reply = { id, kind: 'same' };
     } else {
@@ -31,6 +39,7 @@ async function load(id: number, connection: ServerConnection): Promise<void> {
       lastText = text;
       reply = first ? { id, kind: 'full', text } : patch ? { id, kind: 'patch', patch } : { id, kind: 'same' };
     }
+    lastTag = tag;
   } catch (error) {
     const status = error instanceof ApiError ? error.status : 0;
     const message = error instanceof Error ? error.message : String(error);
