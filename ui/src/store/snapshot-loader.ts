@@ -12,9 +12,20 @@ export type SnapshotUpdate = (previous: Snapshot | null) => Snapshot | null;
  * keeping the objects of rows that did not change (and the whole state when nothing changed), so
  * memoised rows do not render again. Where workers exist the loading runs in one.
  */
-export function loadSnapshot(): Promise<SnapshotUpdate> {
-  return typeof Worker === 'undefined' ? loadHere() : loadInWorker();
+export async function loadSnapshot(): Promise<SnapshotUpdate> {
+  if (typeof Worker === 'undefined' || workerBroken) return loadHere();
+  try {
+    return await loadInWorker();
+  } catch (error) {
+    if (!(error instanceof WorkerFailure)) throw error;
+    // A webview that cannot run the worker still gets its data, on the page's thread.
+    workerBroken = true;
+    return loadHere();
+  }
 }
+
+class WorkerFailure extends Error {}
+let workerBroken = false;
 
 async function loadHere(): Promise<SnapshotUpdate> {
   const next = await apiJson<Snapshot>('/api/bootstrap');
@@ -23,12 +34,22 @@ async function loadHere(): Promise<SnapshotUpdate> {
 
 let worker: Worker | undefined;
 let nextId = 0;
-const waiting = new Map<number, { resolve: (u: SnapshotUpdate) => void; reject: (e: ApiError) => void }>();
+const waiting = new Map<number, { resolve: (u: SnapshotUpdate) => void; reject: (e: Error) => void }>();
 
 function snapshotWorker(): Worker {
   if (!worker) {
-    worker = new Worker(new URL('./snapshot-worker.ts', import.meta.url), { type: 'module' });
+    try {
+      worker = new Worker(new URL('./snapshot-worker.ts', import.meta.url), { type: 'module' });
+    } catch (error) {
+      throw new WorkerFailure(String(error));
+    }
     worker.onmessage = (event: MessageEvent<LoadReply>) => settle(event.data);
+    worker.onerror = () => {
+      worker?.terminate();
+      worker = undefined;
+      for (const pending of waiting.values()) pending.reject(new WorkerFailure('snapshot worker failed'));
+      waiting.clear();
+    };
   }
   return worker;
 }
@@ -36,10 +57,11 @@ function snapshotWorker(): Worker {
 async function loadInWorker(): Promise<SnapshotUpdate> {
   const connection = await serverConnection();
   const id = (nextId += 1);
+  const target = snapshotWorker();
   return new Promise<SnapshotUpdate>((resolve, reject) => {
     waiting.set(id, { resolve, reject });
     const request: LoadRequest = { id, connection };
-    snapshotWorker().postMessage(request);
+    target.postMessage(request);
   });
 }
 
