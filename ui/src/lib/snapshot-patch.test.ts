@@ -26,13 +26,13 @@ const steps: { name: string; change: (s: Snapshot) => void; touched: string[] }[
 describe('snapshot patches', () => {
   it('each patched state equals a full reload and keeps the objects that did not change', () => {
     const differ = new SnapshotDiffer();
-    expect(differ.diff(copy(start) as unknown as Record<string, unknown>)).not.toBeNull();
+    expect(differ.diff(JSON.stringify(start))).not.toBeNull();
     let state = copy(start);
     const server = copy(start);
     for (const { name, change, touched } of steps) {
       change(server);
       const answer = copy(server);
-      const patch = differ.diff(answer as unknown as Record<string, unknown>);
+      const patch = differ.diff(JSON.stringify(answer));
       expect(Object.keys(patch ?? {}).sort(), name).toEqual([...touched].sort());
       const next = patch ? applyPatch(state, patch) : state;
       expect(next, name).toEqual(answer);
@@ -47,12 +47,13 @@ describe('snapshot patches', () => {
     }
   });
 
-  it('sends only the rows that changed', () => {
+  it('sends only the rows that changed, also after priming with a text', () => {
     const differ = new SnapshotDiffer();
-    differ.diff(copy(start) as unknown as Record<string, unknown>);
+    differ.prime(JSON.stringify(start));
+    expect(differ.diff(JSON.stringify(start))).toBeNull();
     const next = copy(start);
     next.companies[2]!.owner = '佐藤';
-    const patch = differ.diff(next as unknown as Record<string, unknown>);
+    const patch = differ.diff(JSON.stringify(next));
     expect(patch).toEqual({ companies: { ids: ['a', 'b', 'c'], rows: { c: next.companies[2] } } });
   });
 });

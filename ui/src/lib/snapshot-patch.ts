@@ -3,26 +3,45 @@
 // `applyPatch(previous, diff)` equals the new snapshot by value and keeps every unchanged row
 // object of `previous`, so a refresh moves and renders only what changed.
 
+import { jsonParts } from './json-parts';
+
 type Row = { id: string } & Record<string, unknown>;
 
 export type PartPatch = { ids: string[]; rows: Record<string, Row> } | { value: unknown };
 export type SnapshotPatch = Record<string, PartPatch>;
 
-/** Remembers the text of each part and row of the last snapshot it saw. */
+/**
+ * Remembers the text of each part and row of the last snapshot it saw. Works on the answer's
+ * text: only the parts and rows whose text changed are parsed.
+ */
 export class SnapshotDiffer {
   private parts = new Map<string, string>();
   private rows = new Map<string, Map<string, string>>();
 
-  /** The patch from the last snapshot to `next`; null when nothing changed. */
-  diff(next: Record<string, unknown>): SnapshotPatch | null {
+  /** Takes `text` as the last snapshot without computing a patch (the page parses it whole). */
+  prime(text: string): void {
+    this.parts.clear();
+    this.rows.clear();
+    for (const part of jsonParts(text)) {
+      if (!part.rows) {
+        this.parts.set(part.key, part.text);
+        continue;
+      }
+      this.parts.set(part.key, part.rows.map((r) => r.id).join('\n'));
+      this.rows.set(part.key, new Map(part.rows.map((r) => [r.id, r.text])));
+    }
+  }
+
+  /** The patch from the last snapshot to the snapshot `text`; null when nothing changed. */
+  diff(text: string): SnapshotPatch | null {
     const patch: SnapshotPatch = {};
     let changed = false;
     const seen = new Set<string>();
-    for (const [key, value] of Object.entries(next)) {
-      seen.add(key);
-      const part = isRowList(value) ? this.diffRows(key, value) : this.diffValue(key, value);
-      if (part) {
-        patch[key] = part;
+    for (const part of jsonParts(text)) {
+      seen.add(part.key);
+      const result = part.rows ? this.diffRows(part.key, part.rows) : this.diffValue(part.key, part.text);
+      if (result) {
+        patch[part.key] = result;
         changed = true;
       }
     }
@@ -37,27 +56,25 @@ export class SnapshotDiffer {
     return changed ? patch : null;
   }
 
-  private diffValue(key: string, value: unknown): PartPatch | null {
-    const text = JSON.stringify(value);
+  private diffValue(key: string, text: string): PartPatch | null {
     this.rows.delete(key);
     if (this.parts.get(key) === text) return null;
     this.parts.set(key, text);
-    return { value };
+    return { value: JSON.parse(text) };
   }
 
-  private diffRows(key: string, list: Row[]): PartPatch | null {
+  private diffRows(key: string, list: { id: string; text: string }[]): PartPatch | null {
     const before = this.rows.get(key);
     const after = new Map<string, string>();
     const rows: Record<string, Row> = {};
-    const ids: string[] = new Array<string>(list.length);
+    const ids = new Array<string>(list.length);
     let changed = !before || before.size !== list.length;
     for (let i = 0; i < list.length; i += 1) {
-      const row = list[i]!;
-      const text = JSON.stringify(row);
-      ids[i] = row.id;
-      after.set(row.id, text);
-      if (before?.get(row.id) !== text) {
-        rows[row.id] = row;
+      const { id, text } = list[i]!;
+      ids[i] = id;
+      after.set(id, text);
+      if (before?.get(id) !== text) {
+        rows[id] = JSON.parse(text) as Row;
         changed = true;
       }
     }
@@ -68,11 +85,6 @@ export class SnapshotDiffer {
     this.rows.set(key, after);
     return changed ? { ids, rows } : null;
   }
-}
-
-function isRowList(value: unknown): value is Row[] {
-  if (!Array.isArray(value) || value.length === 0) return false;
-  return value.every((row) => typeof row === 'object' && row !== null && typeof (row as Row).id === 'string');
 }
 
 /** The snapshot after `patch`, sharing every unchanged part and row with `previous`. */

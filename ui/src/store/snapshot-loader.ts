@@ -77,7 +77,13 @@ function settle(reply: LoadReply): void {
       pending.resolve((previous) => previous);
       return;
     case 'full': {
-      const snapshot = JSON.parse(reply.text) as Snapshot;
+      let snapshot: Snapshot;
+      try {
+        snapshot = JSON.parse(reply.text) as Snapshot;
+      } catch {
+        pending.reject(new ApiError(200, 'エラーが発生しました（HTTP 200）'));
+        return;
+      }
       pending.resolve(() => snapshot);
       return;
     }

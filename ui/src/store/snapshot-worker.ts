@@ -32,12 +32,14 @@ async function load(id: number, connection: ServerConnection): Promise<void> {
     const tag = answer.headers.get('ETag') ?? '';
     if (text === lastText) {
       reply = { id, kind: 'same' };
-    } else {
-      const next = parse(text, answer.status);
-      const first = lastText === '';
-      const patch = differ.diff(next);
+    } else if (lastText === '') {
+      compare(() => differ.prime(text), answer.status);
+      reply = { id, kind: 'full', text };
       lastText = text;
-      reply = first ? { id, kind: 'full', text } : patch ? { id, kind: 'patch', patch } : { id, kind: 'same' };
+    } else {
+      const patch = compare(() => differ.diff(text), answer.status);
+      reply = patch ? { id, kind: 'patch', patch } : { id, kind: 'same' };
+      lastText = text;
     }
     lastTag = tag;
   } catch (error) {
@@ -48,10 +50,11 @@ async function load(id: number, connection: ServerConnection): Promise<void> {
   scope.postMessage(reply);
 }
 
-function parse(text: string, status: number): Record<string, unknown> {
+function compare<T>(run: () => T, status: number): T {
   try {
-    return JSON.parse(text) as Record<string, unknown>;
+    return run();
   } catch {
+    // A cut-off or malformed answer: the page keeps what it has.
     throw new ApiError(status, `エラーが発生しました（HTTP ${status}）`);
   }
 }
