@@ -238,6 +238,35 @@ test('the snapshot answers 304 while nothing changed, and the page follows a cha
   await page.close();
 });
 
+test('while a job waits the page refreshes every 3 seconds and shows what changed', async () => {
+  const form = new FormData();
+  form.append('file', new Blob(['企業名,住所\nテスト株式会社,神戸市\n'], { type: 'text/csv' }), 'list.csv');
+  form.append('ai', 'false');
+  form.append('profileId', '');
+  const answer = await fetch(`${server.url}/api/jobs/csv`, {
+    method: 'POST',
+    headers: { Authorization: `Bearer ${server.token}` },
+    body: form,
+  });
+  check(answer.ok, `the CSV job was refused: HTTP ${answer.status}`);
+  const page = await openPage('/');
+  await expectVisible(heading(page, 'ダッシュボード'));
+  const badge = navItem(page, 'メール配信').getByTestId('nav-badge');
+  const before = Number(await badge.textContent());
+  const demo = await server.json('/api/bootstrap');
+  const draft = demo.messages.find((m) => m.channel === 'email' && m.status === '下書き');
+  await server.json(`/api/messages/${draft.id}/approve`, { method: 'POST', body: JSON.stringify({ scheduledAt: '' }) });
+  // No action on the page: only the job refresh can bring the change in.
+  await page.waitForFunction(
+    ([expected]) => document.querySelector('a[href="#/mail"] [data-testid="nav-badge"]')?.textContent === String(expected),
+    [before - 1],
+    { timeout: 8000 },
+  ).catch(() => {
+    throw new Error('the refresh did not show the approval within 8 s');
+  });
+  await page.close();
+});
+
 test('a server stopped mid-session gives the connection message, not a blank page', async () => {
   const page = await openPage('/activities');
   await expectVisible(heading(page, '活動履歴'));
@@ -245,7 +274,10 @@ test('a server stopped mid-session gives the connection message, not a blank pag
   await server.stop();
   await page.getByRole('button', { name: 'CSV出力' }).click();
   await expectVisible(page.getByText('CSVを出力できませんでした'));
-  await expectVisible(page.getByText(kConnectionMessage));
+  await expectVisible(page.getByText(kConnectionMessage).first());
+  // The job that still waits keeps the 3-second refresh going; it fails the same way.
+  await expectVisible(page.getByText('データを取得できません'));
+  check((await page.getByText(kConnectionMessage).count()) >= 2, 'the refresh failure does not give the connection message');
   await expectVisible(heading(page, '活動履歴'));
   await navItem(page, '企業一覧').click();
   await expectVisible(heading(page, '企業一覧'));

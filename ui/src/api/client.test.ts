@@ -72,3 +72,15 @@ describe('apiDownload', () => {
     expect([calls[0]!.method, path(calls[0]!), calls[0]!.body]).toEqual(['POST', '/api/export/companies', { ids: ['c1'] }]);
   });
 });
+
+it('an answer that breaks off inside its body counts as no answer', async () => {
+  const broken = new ReadableStream({
+    start(controller) {
+      controller.enqueue(new TextEncoder().encode('{"companies": ['));
+      controller.error(new TypeError('network error'));
+    },
+  });
+  fakeFetch(() => new Response(broken, { status: 200 }));
+  const error = await failure(() => apiJson('/api/bootstrap'));
+  expect([error.status, error.message]).toEqual([0, kNoAnswerMessage]);
+});

@@ -74,10 +74,16 @@ export async function apiJson<T>(path: string, request: JsonRequest = {}): Promi
   return readJson<T>(answer);
 }
 
-/** Reads a JSON answer; a body that does not parse counts as a failed request. */
+/** Reads a JSON answer; a body that breaks off or does not parse counts as a failed request. */
 export async function readJson<T>(answer: Response): Promise<T> {
+  let text: string;
   try {
-    return (await answer.json()) as T;
+    text = await answer.text();
+  } catch {
+    throw new ApiError(0, kNoAnswerMessage);
+  }
+  try {
+    return JSON.parse(text) as T;
   } catch {
     throw new ApiError(answer.status, `エラーが発生しました（HTTP ${answer.status}）`);
   }

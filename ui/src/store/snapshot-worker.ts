@@ -1,7 +1,7 @@
 /// <reference lib="webworker" />
 // Loads snapshots off the page's thread: fetching, parsing tens of megabytes and comparing them
 // with the last one happen here, and the page receives only what changed.
-import { ApiError, apiFetchWith } from '../api/client';
+import { ApiError, apiFetchWith, kNoAnswerMessage } from '../api/client';
 import type { ServerConnection } from '../api/connection';
 import { SnapshotDiffer } from '../lib/snapshot-patch';
 import type { LoadReply, LoadRequest } from './snapshot-protocol';
@@ -28,7 +28,10 @@ async function load(id: number, connection: ServerConnection): Promise<void> {
       scope.postMessage({ id, kind: 'same' } satisfies LoadReply);
       return;
     }
-    const text = await answer.text();
+    const text = await answer.text().catch(() => {
+      // The connection broke off inside the answer (the server stopped while sending).
+      throw new ApiError(0, kNoAnswerMessage);
+    });
     const tag = answer.headers.get('ETag') ?? '';
     if (text === lastText) {
       reply = { id, kind: 'same' };
