@@ -154,7 +154,7 @@ TEST_F(AccessTest, CorsAllowsOnlyListedOrigins) {
         auto simple = client->Get("/api/meta", {{"Origin", origin}});
         ASSERT_TRUE(simple);
         EXPECT_EQ(simple->get_header_value("Access-Control-Allow-Origin"), origin);
-        EXPECT_EQ(simple->get_header_value("Access-Control-Expose-Headers"), "X-Filename");
+        EXPECT_EQ(simple->get_header_value("Access-Control-Expose-Headers"), "X-Filename, ETag");
     }
 
     auto other = client->Options("/api/bootstrap", {{"Origin", "http://evil.example"},

@@ -59,6 +59,36 @@ TempFolder* CoreApiTest::folder_ = nullptr;
 ServerProcess* CoreApiTest::server_ = nullptr;
 Seed* CoreApiTest::seed_ = nullptr;
 
+// The interface reloads the snapshot every few seconds while a job runs: while nothing was
+// committed it answers 304 to the tag it gave, and any commit (here straight into the file, as the
+// worker's connection does) gives a new tag and the new rows.
+TEST_F(CoreApiTest, SnapshotTagFollowsCommits) {
+    auto client = server_->client();
+    std::string tag;
+    int status = 0;
+    for (int attempt = 0; attempt < 2 && status != 304; ++attempt) {  // the minute may turn
+        const auto first = client->Get("/api/bootstrap");
+        ASSERT_TRUE(first);
+        ASSERT_EQ(first->status, 200);
+        tag = first->get_header_value("ETag");
+        ASSERT_FALSE(tag.empty());
+        const auto same = client->Get("/api/bootstrap", {{"If-None-Match", tag}});
+        ASSERT_TRUE(same);
+        status = same->status;
+        if (status == 304) {
+            EXPECT_TRUE(same->body.empty());
+        }
+    }
+    EXPECT_EQ(status, 304);
+
+    seed_->company("タグ確認株式会社");
+    const auto changed = client->Get("/api/bootstrap", {{"If-None-Match", tag}});
+    ASSERT_TRUE(changed);
+    EXPECT_EQ(changed->status, 200);
+    EXPECT_NE(changed->get_header_value("ETag"), tag);
+    EXPECT_NE(changed->body.find("タグ確認株式会社"), std::string::npos);
+}
+
 TEST_F(CoreApiTest, RefusalsStoreNothing) {
     const auto company = seed_->company("株式会社拒否テスト", R"(["078-000-0000"])", "[]", "",
                                         "未着手", "営業お断り");

@@ -44,7 +44,7 @@ httplib::Server::HandlerWithResponse install_cors(httplib::Server& server,
         const auto origin = req.get_header_value("Origin");
         if (!allowed(origin)) return;
         res.set_header("Access-Control-Allow-Origin", origin);
-        res.set_header("Access-Control-Expose-Headers", "X-Filename");
+        res.set_header("Access-Control-Expose-Headers", "X-Filename, ETag");
         res.set_header("Vary", "Origin");
     });
     return answer_preflight;

@@ -1,6 +1,6 @@
 #pragma once
 // Cross-origin access: the listed origins may use any method and request header, without
-// credentials, and may read X-Filename. Other origins get no allow header.
+// credentials, and may read X-Filename and ETag. Other origins get no allow header.
 #include <httplib.h>
 
 #include <string>

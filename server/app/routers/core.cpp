@@ -35,7 +35,18 @@ ContactIn read_contact(BodyReader& body) {
 }  // namespace
 
 void mount_core(Router& router, const AppContext& app) {
-    router.get("/api/bootstrap", [&app](Ctx& ctx, const httplib::Request&, httplib::Response& res) {
+    router.get("/api/bootstrap", [&app](Ctx& ctx, const httplib::Request& req,
+                                          httplib::Response& res) {
+        const std::string tag = snapshot_tag(ctx.db.db().getFilename());
+        res.set_header("ETag", tag);
+        res.set_header("Cache-Control", "no-store");
+        if (req.get_header_value("If-None-Match") == tag) {
+            res.status = 304;  // nothing committed since the caller's copy: no rebuilding
+            return;
+        }
+        // The access check's reads began a transaction before the tag was read; a fresh one
+        // makes the snapshot at least as new as its tag.
+        ctx.db.rollback();
         send_json(res, bootstrap_snapshot(ctx, app));
     });
 

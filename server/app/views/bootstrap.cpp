@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <mutex>
 
 #include "app/access/rules.hpp"
 #include "app/views/column_writer.hpp"
@@ -156,6 +157,30 @@ std::shared_ptr<rapidjson::StringBuffer> bootstrap_snapshot(Ctx& ctx, const AppC
     w.EndObject();
     last_size = buffer->GetSize();
     return buffer;
+}
+
+std::string snapshot_tag(const std::string& database_file, Clock::time_point now) {
+    // PRAGMA data_version on a connection that never writes changes exactly when another
+    // connection has committed; each change moves the generation on.
+    static std::mutex mutex;
+    static std::unique_ptr<SQLite::Database> watcher;
+    static std::string watched;
+    static long long last_version = -1;
+    static unsigned long long generation = 0;
+    static const auto started = std::chrono::steady_clock::now().time_since_epoch().count();
+    std::lock_guard lock(mutex);
+    if (!watcher || watched != database_file) {
+        watcher = std::make_unique<SQLite::Database>(database_file, SQLite::OPEN_READONLY);
+        watched = database_file;
+        last_version = -1;
+    }
+    const long long version = watcher->execAndGet("PRAGMA data_version").getInt64();
+    if (version != last_version) {
+        last_version = version;
+        ++generation;
+    }
+    return "\"" + std::to_string(started) + "-" + std::to_string(generation) + "-" +
+           format_stamp(now) + "\"";
 }
 
 }  // namespace kovanta

@@ -4,6 +4,7 @@
 #include <rapidjson/stringbuffer.h>
 
 #include <memory>
+#include <string>
 
 #include "app/access/ctx.hpp"
 #include "app/app_context.hpp"
@@ -18,5 +19,11 @@ inline constexpr int kSnapshotJobs = 50;
 // served from there, not copied).
 std::shared_ptr<rapidjson::StringBuffer> bootstrap_snapshot(Ctx& ctx, const AppContext& app,
                                                             Clock::time_point now = Clock::now());
+
+// The entity tag of the snapshot as of now: it changes whenever any connection has committed to
+// the database file since the last call, with the minute (the 7-day activity window moves) and
+// with each start of the process. Read it before the snapshot's own transaction begins, so the
+// snapshot is never older than its tag. Thread-safe (one watching connection behind a mutex).
+std::string snapshot_tag(const std::string& database_file, Clock::time_point now = Clock::now());
 
 }  // namespace kovanta

@@ -1,0 +1,261 @@
+// The JSON shapes of the local server's answers, as the bootstrap snapshot carries them.
+
+export interface User {
+  id: string;
+  name: string;
+  email: string;
+  role: string;
+  active: boolean;
+}
+
+export interface Contact {
+  id: string;
+  companyId: string;
+  name: string;
+  department: string;
+  title: string;
+  phone: string;
+  email: string;
+  note: string;
+  createdAt: string;
+}
+
+export interface Analysis {
+  industry?: string;
+  summary?: string;
+  services?: string[];
+  customers?: string;
+  features?: string[];
+  painPoints?: string[];
+  confidence?: string;
+}
+
+export interface CallMemo {
+  opening?: string;
+  points?: string[];
+  questions?: string[];
+  caution?: string;
+}
+
+export interface Company {
+  id: string;
+  name: string;
+  industry: string;
+  address: string;
+  url: string;
+  source: string;
+  sourceDetail: string;
+  trigger: string;
+  status: string;
+  owner: string;
+  phones: string[];
+  faxes: string[];
+  emails: string[];
+  forms: string[];
+  salesRefusal: string;
+  unsubscribed: boolean;
+  callNg: boolean;
+  analysis: Analysis | null;
+  callMemo: CallMemo | null;
+  nextCallAt: string;
+  lastContactAt: string;
+  apiCostJpy: number;
+  createdAt: string;
+  tags: string[];
+  contacts: Contact[];
+}
+
+export interface CallLog {
+  id: string;
+  companyId: string;
+  at: string;
+  user: string;
+  phone: string;
+  result: string;
+  note: string;
+  nextAt: string;
+}
+
+export interface Message {
+  id: string;
+  companyId: string;
+  channel: 'email' | 'form' | string;
+  to: string;
+  subject: string;
+  body: string;
+  status: string;
+  profileId: string;
+  scheduledAt: string;
+  sentAt: string;
+  approvedBy: string;
+  error: string;
+}
+
+export interface Activity {
+  id: string;
+  companyId: string | null;
+  at: string;
+  user: string;
+  type: string;
+  detail: string;
+}
+
+export interface Job {
+  id: string;
+  source: string;
+  condition: string;
+  status: string;
+  processed: number;
+  total: number;
+  found: number;
+  merged: number;
+  startedAt: string;
+  finishedAt: string;
+  costJpy: number;
+  user: string;
+  error: string;
+  kind: string;
+}
+
+export interface Schedule {
+  id: string;
+  name: string;
+  source: string;
+  params: Record<string, unknown>;
+  frequency: string;
+  weekday: number;
+  time: string;
+  enabled: boolean;
+  lastRunAt: string;
+  nextRunAt: string;
+  user: string;
+  lastResult: string;
+}
+
+export interface Profile {
+  id: string;
+  name: string;
+  serviceName: string;
+  target: string;
+  strengths: string[];
+  cta: string;
+  tone: string;
+  signature: string;
+  active: boolean;
+}
+
+export interface Suppression {
+  id: string;
+  kind: string;
+  value: string;
+  reason: string;
+  at: string;
+  user: string;
+}
+
+export interface Service {
+  key: string;
+  name: string;
+  purpose: string;
+  required: boolean;
+  guideUrl: string;
+  configured: boolean;
+  maskedKey: string;
+  lastCheckedAt: string;
+  status: string;
+  message: string;
+  oauth: boolean;
+  available: boolean;
+}
+
+export interface Rules {
+  weekdaysOnly: boolean;
+  startHour: number;
+  endHour: number;
+  perHour: number;
+  perDay: number;
+  minIntervalSec: number;
+  maxIntervalSec: number;
+  approvalRequired: boolean;
+  autoFooter: boolean;
+}
+
+export interface Budget {
+  monthlyJpy: number;
+  alertPercent: number;
+  stopAtLimit: boolean;
+}
+
+export interface UsageRow {
+  month: string;
+  service: string;
+  calls: number;
+  units: number;
+  unit: string;
+  jpy: number;
+}
+
+export interface TeamStatsRow {
+  user: string;
+  total: number;
+  appointments: number;
+  calls: number;
+  mailsApproved: number;
+  formsSent: number;
+  statusChanges: number;
+}
+
+export interface TeamStats {
+  days: number;
+  since: string;
+  rows: TeamStatsRow[];
+}
+
+export interface Pricing {
+  usdJpy: number;
+  geminiModels: Record<string, [number, number]>;
+  serperUsdPerCredit: number;
+}
+
+export interface Options {
+  sendVia: string;
+  bounce: { checkedAt?: string; error?: string; found?: number; lastFound?: unknown };
+  mailTest: { to?: string; sentAt?: string; status?: string; error?: string; receivedAt?: string };
+  model: string;
+  fallbackModels: string[];
+  excludedDomains: string[];
+  pricing: Pricing;
+}
+
+export interface Tenant {
+  name: string;
+  address: string;
+  phone: string;
+  email: string;
+}
+
+/** The whole account as GET /api/bootstrap answers it. */
+export interface Snapshot {
+  me: User;
+  tenant: Tenant;
+  setupDone: boolean;
+  unsubscribeMode: string;
+  companies: Company[];
+  callLogs: CallLog[];
+  messages: Message[];
+  activities: Activity[];
+  jobs: Job[];
+  schedules: Schedule[];
+  profiles: Profile[];
+  suppressions: Suppression[];
+  services: Service[];
+  users: User[];
+  rules: Rules;
+  budget: Budget;
+  usage: UsageRow[];
+  teamStats: TeamStats;
+  options: Options;
+}
+
+/** What a credential save or test answers (a service view). */
+export type CredentialAnswer = Service;

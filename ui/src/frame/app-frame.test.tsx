@@ -1,0 +1,78 @@
+import { screen, within } from '@testing-library/react';
+import userEvent from '@testing-library/user-event';
+import { describe, expect, it } from 'vitest';
+import { todayText } from '../lib/format-time';
+import { renderApp } from '../test/render-app';
+import { company, job, message, snapshot } from '../test/snapshot-fixture';
+
+const item = (label: string) => screen.getByRole('link', { name: new RegExp(`^${label}`) });
+
+describe('navigation', () => {
+  it('shows the counts of open work as badges; a count of 10 or more is not a circle', () => {
+    const today = todayText();
+    const companies = Array.from({ length: 12 }, (_, i) => company({ id: `c${i}`, nextCallAt: `${today}T10:00` }));
+    const messages = [message({ id: 'a' }), message({ id: 'b' }), message({ id: 'c', channel: 'form' })];
+    renderApp({ initial: snapshot({ companies, messages, jobs: [job({ status: '実行中' })] }) });
+    const badge = (label: string) => within(item(label)).queryByTestId('nav-badge');
+    expect(badge('架電リスト')).toHaveTextContent('12');
+    expect(badge('架電リスト')).not.toHaveAttribute('data-circle');
+    expect(badge('メール配信')).toHaveTextContent('2');
+    expect(badge('メール配信')).toHaveAttribute('data-circle');
+    expect(badge('フォーム送信')).toHaveTextContent('1');
+    expect(badge('リード収集')).toHaveTextContent('1');
+    expect(badge('企業一覧')).toBeNull();
+  });
+
+  it.each([
+    { route: '/', current: 'ダッシュボード' },
+    { route: '/companies/c1', current: '企業一覧' },
+    { route: '/settings?tab=rules', current: '設定' },
+  ])('$route highlights only $current', ({ route, current }) => {
+    renderApp({ route, initial: snapshot({ companies: [company()] }) });
+    const active = screen
+      .getAllByRole('link')
+      .filter((link) => link.hasAttribute('data-active'))
+      .map((link) => link.textContent);
+    expect(active).toEqual([current]);
+  });
+
+  it('an unknown route shows the dashboard', () => {
+    renderApp({ route: '/no/such/page', initial: snapshot() });
+    expect(screen.getByRole('heading', { name: 'ダッシュボード' })).toBeInTheDocument();
+  });
+});
+
+describe('header and banner', () => {
+  it('the setup banner shows while setup is not done and opens the wizard', async () => {
+    const user = userEvent.setup();
+    renderApp({ initial: snapshot({ setupDone: false }) });
+    expect(screen.getByText('初期設定が完了していません')).toBeInTheDocument();
+    await user.click(screen.getByRole('button', { name: '初期設定を開く' }));
+    expect(screen.getByRole('heading', { name: '初期設定' })).toBeInTheDocument();
+    expect(screen.queryByRole('link', { name: '企業一覧' })).not.toBeInTheDocument();
+  });
+
+  it('no banner once setup is done', () => {
+    renderApp({ initial: snapshot({ setupDone: true }) });
+    expect(screen.queryByText('初期設定が完了していません')).not.toBeInTheDocument();
+  });
+
+  it("the cost button sums this month's usage in whole yen", () => {
+    const month = todayText().slice(0, 7);
+    const usage = [
+      { month, service: 'Gemini', calls: 1, units: 1, unit: '', jpy: 120.4 },
+      { month, service: 'Serper', calls: 1, units: 1, unit: '', jpy: 3.3 },
+      { month: '2000-01', service: 'Serper', calls: 1, units: 1, unit: '', jpy: 500 },
+    ];
+    renderApp({ initial: snapshot({ usage }) });
+    expect(screen.getByRole('link', { name: /約124円/ })).toHaveAttribute('href', '/usage');
+  });
+
+  it('the user menu leads to the settings', async () => {
+    const user = userEvent.setup();
+    renderApp({ initial: snapshot() });
+    await user.click(screen.getByRole('button', { name: '担当者' }));
+    await user.click(await screen.findByRole('menuitem', { name: '設定' }));
+    expect(screen.getByRole('heading', { name: '設定' })).toBeInTheDocument();
+  });
+});

@@ -1,0 +1,54 @@
+import type { Company, Job, Message, Snapshot, Suppression } from '../api/types';
+
+export function company(over: Partial<Company> = {}): Company {
+  return {
+    id: 'c1', name: '株式会社テスト', industry: '製造業', address: '兵庫県神戸市', url: '',
+    source: '手入力', sourceDetail: '', trigger: '', status: '未着手', owner: '',
+    phones: [], faxes: [], emails: [], forms: [], salesRefusal: '', unsubscribed: false,
+    callNg: false, analysis: null, callMemo: null, nextCallAt: '', lastContactAt: '',
+    apiCostJpy: 0, createdAt: '2025-01-01T09:00', tags: [], contacts: [], ...over,
+  };
+}
+
+export function message(over: Partial<Message> = {}): Message {
+  return {
+    id: 'm1', companyId: 'c1', channel: 'email', to: '', subject: '', body: '', status: '下書き',
+    profileId: '', scheduledAt: '', sentAt: '', approvedBy: '', error: '', ...over,
+  };
+}
+
+export function job(over: Partial<Job> = {}): Job {
+  return {
+    id: 'j1', source: 'マップ検索', condition: '神戸 製造業', status: '完了', processed: 0,
+    total: 0, found: 0, merged: 0, startedAt: '2025-01-01T09:00', finishedAt: '', costJpy: 0,
+    user: '担当者', error: '', kind: 'collect', ...over,
+  };
+}
+
+export function suppression(over: Partial<Suppression> = {}): Suppression {
+  return { id: 's1', kind: 'メールアドレス', value: '', reason: '手動登録', at: '', user: '', ...over };
+}
+
+export function snapshot(over: Partial<Snapshot> = {}): Snapshot {
+  return {
+    me: { id: 'u1', name: '担当者', email: '', role: '管理者', active: true },
+    tenant: { name: '自社', address: '', phone: '', email: '' },
+    setupDone: true,
+    unsubscribeMode: 'reply',
+    companies: [], callLogs: [], messages: [], activities: [], jobs: [], schedules: [],
+    profiles: [], suppressions: [], services: [],
+    users: [{ id: 'u1', name: '担当者', email: '', role: '管理者', active: true }],
+    rules: {
+      weekdaysOnly: true, startHour: 9, endHour: 18, perHour: 8, perDay: 40,
+      minIntervalSec: 300, maxIntervalSec: 900, approvalRequired: true, autoFooter: true,
+    },
+    budget: { monthlyJpy: 1000, alertPercent: 80, stopAtLimit: true },
+    usage: [],
+    teamStats: { days: 7, since: '', rows: [] },
+    options: {
+      sendVia: 'smtp', bounce: {}, mailTest: {}, model: 'gemini', fallbackModels: [],
+      excludedDomains: [], pricing: { usdJpy: 150, geminiModels: {}, serperUsdPerCredit: 0.001 },
+    },
+    ...over,
+  };
+}
