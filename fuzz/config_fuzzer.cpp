@@ -6,8 +6,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 
 #include "leadgen/config/load_config.hpp"
@@ -26,6 +28,8 @@ std::filesystem::path input_path() {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     // Unknown keys are warned about on every input; the lines would drown libFuzzer's own.
     spdlog::set_level(spdlog::level::off);
+    // The path exists before the handler is registered, so it outlives the handler.
+    input_path();
     std::atexit([] { std::filesystem::remove(input_path()); });
     return 0;
 }
