@@ -33,13 +33,22 @@ void read_every_way(kovanta::BodyReader& body, const std::string& field) {
     body.optional_text_list(field);
 }
 
+// Compared by value: nlohmann's own comparison converts an unsigned value to a signed one.
+bool same_number(long long read, const nlohmann::json& sent) {
+    if (sent.is_number_float()) return static_cast<double>(read) == sent.get<double>();
+    if (sent.is_number_unsigned()) {
+        return read >= 0 && static_cast<unsigned long long>(read) == sent.get<unsigned long long>();
+    }
+    return sent.is_number_integer() && read == sent.get<long long>();
+}
+
 // One field alone, so that a missing problem is not hidden by another field's.
 void check_values(const std::string& field, const nlohmann::json& value) {
     const std::string single = nlohmann::json{{field, value}}.dump();
     {
         kovanta::BodyReader body(single);
         const long long read = body.integer(field);
-        if (accepted(body) && nlohmann::json(read) != value) std::abort();
+        if (accepted(body) && !same_number(read, value)) std::abort();
     }
     {
         kovanta::BodyReader body(single);
