@@ -17,7 +17,8 @@ nlohmann::ordered_json extract_json_object(std::string_view text) {
         }
         try {
             value = nlohmann::ordered_json::parse(text.substr(first, last - first + 1));
-        } catch (const nlohmann::ordered_json::parse_error& e) {
+        } catch (const nlohmann::ordered_json::exception& e) {
+            // A syntax error, or a number beyond double (out_of_range), which is no syntax error.
             throw LlmError(std::string("JSON の解析に失敗: ") + e.what());
         }
     }

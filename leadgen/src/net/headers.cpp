@@ -25,7 +25,10 @@ std::optional<std::string> find_header(const Headers& headers, std::string_view 
 }
 
 Headers merge_headers(Headers base, const Headers& over) {
-    for (const auto& [name, value] : over) {
+    // Not a structured binding: clang before 16 cannot capture one in a lambda.
+    for (const auto& entry : over) {
+        const std::string& name = entry.first;
+        const std::string& value = entry.second;
         auto same = [&](const auto& header) { return iequals(header.first, name); };
         auto it = std::find_if(base.begin(), base.end(), same);
         if (it == base.end()) {

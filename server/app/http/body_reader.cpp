@@ -1,5 +1,6 @@
 #include "app/http/body_reader.hpp"
 
+#include <climits>
 #include <cmath>
 
 #include "leadgen/text/utf8.hpp"
@@ -38,6 +39,8 @@ bool nesting_exceeds(std::string_view text, int limit) {
     }
     return false;
 }
+
+std::string at_most(long long max) { return std::to_string(max) + " 以下で指定してください"; }
 
 }  // namespace
 
@@ -95,8 +98,16 @@ long long BodyReader::integer(const std::string& field, std::optional<long long>
                               std::optional<IntRange> range) {
     const auto* v = field_value(field, !fallback);
     if (!v) return fallback.value_or(0);
+    // Only an unsigned whole number can lie beyond long long: above every range, and read as
+    // long long it would wrap round to a negative number.
+    const bool beyond = v->is_number_unsigned() &&
+                        v->get<unsigned long long>() > static_cast<unsigned long long>(LLONG_MAX);
+    if (beyond && range) {
+        problem(field, at_most(range->max), "less_than_equal");
+        return fallback.value_or(0);
+    }
     long long value = 0;
-    if (v->is_number_integer()) {
+    if (v->is_number_integer() && !beyond) {
         value = v->get<long long>();
     } else if (v->is_number_float() && std::trunc(v->get<double>()) == v->get<double>() &&
                std::abs(v->get<double>()) < 9e15) {
@@ -108,7 +119,7 @@ long long BodyReader::integer(const std::string& field, std::optional<long long>
     if (range && value < range->min) {
         problem(field, std::to_string(range->min) + " 以上で指定してください", "greater_than_equal");
     } else if (range && value > range->max) {
-        problem(field, std::to_string(range->max) + " 以下で指定してください", "less_than_equal");
+        problem(field, at_most(range->max), "less_than_equal");
     }
     return value;
 }

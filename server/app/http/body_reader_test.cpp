@@ -77,6 +77,33 @@ TEST(BodyReader, NestingDeeperThanAnyRequestIsRefusedWhole) {
     }
 }
 
+// Found by fuzz/request_body_fuzzer.cpp: 2^64 - 1 was read as -1 and accepted.
+TEST(BodyReader, WholeNumbersBeyondLongLongAreRefused) {
+    const struct {
+        const char* body;
+        std::optional<IntRange> range;
+        const char* problem;  // empty when accepted
+    } cases[] = {
+        {R"({"n": 18446744073709551615})", std::nullopt, "n:int_type"},
+        {R"({"n": 18446744073709551615})", IntRange{-1000, 1000}, "n:less_than_equal"},
+        {R"({"n": 9223372036854775808})", std::nullopt, "n:int_type"},
+        {R"({"n": 9223372036854775807})", std::nullopt, ""},
+        {R"({"n": -9223372036854775808})", std::nullopt, ""},
+    };
+    for (const auto& c : cases) {
+        BodyReader body(c.body);
+        const long long read = body.integer("n", 7, c.range);
+        const auto types = problem_types(body);
+        if (*c.problem) {
+            EXPECT_EQ(types, std::vector<std::string>{c.problem}) << c.body;
+            EXPECT_EQ(read, 7) << c.body;
+        } else {
+            EXPECT_TRUE(types.empty()) << c.body;
+            EXPECT_EQ(std::to_string(read), nlohmann::json::parse(c.body)["n"].dump()) << c.body;
+        }
+    }
+}
+
 TEST(BodyReader, LengthCountsCharacters) {
     BodyReader body(R"({"name": "あいうえお"})");
     body.text("name", std::nullopt, 4);
