@@ -30,11 +30,11 @@ TEST(CsvTest, Rfc4180Examples) {
 // csv-spectrum keeps a CR LF inside a quoted field, which is the reading we want too.
 TEST(CsvTest, CsvSpectrum) {
     for (const auto& entry :
-         std::filesystem::directory_iterator(kCsvVectors / "csv-spectrum/csvs")) {
+         std::filesystem::directory_iterator(kCsvVectors / "quoted-fields/csvs")) {
         const std::string name = entry.path().stem().string();
         const auto records = parse_csv(read_file(entry.path()));
         const auto expected =
-            nlohmann::json::parse(read_file(kCsvVectors / "csv-spectrum/json" / (name + ".json")));
+            nlohmann::json::parse(read_file(kCsvVectors / "quoted-fields/json" / (name + ".json")));
         ASSERT_FALSE(records.empty()) << name;
         ASSERT_EQ(records.size(), expected.size() + 1) << name;
         for (std::size_t r = 0; r < expected.size(); ++r) {
