@@ -1,7 +1,7 @@
 // The actions screens call on the shared state: each sends one request, reloads the snapshot and
 // reports the outcome as a notification.
 import { ApiError, apiJson } from '../api/client';
-import type { Budget, CredentialAnswer, Profile, Rules, Schedule } from '../api/types';
+import type { Budget, Contact, CredentialAnswer, Profile, Rules, Schedule } from '../api/types';
 import type { Notify } from './notify';
 
 export interface CompanyInfo {
@@ -12,16 +12,7 @@ export interface CompanyInfo {
   userName: string;
 }
 
-export interface ContactInput {
-  id?: string;
-  companyId: string;
-  name: string;
-  department: string;
-  title: string;
-  phone: string;
-  email: string;
-  note: string;
-}
+export type ContactInput = Omit<Contact, 'id' | 'createdAt'> & { id?: string };
 
 export interface CompanyChange {
   status?: string;
