@@ -217,6 +217,10 @@ TEST(JobFlow, CompanyStoredJustBeforeAKillGetsItsDraftsAfterTheRestart) {
     EXPECT_EQ(seed.count("SELECT count(*) FROM companies"), 2);
     EXPECT_EQ(seed.count("SELECT count(*) FROM companies WHERE analysis IS NOT NULL"), 2);
     EXPECT_EQ(seed.count("SELECT count(*) FROM jobs WHERE pending_company_id <> ''"), 0);
+    // Each company carries what its own generation cost.
+    EXPECT_EQ(seed.count("SELECT count(*) FROM companies c WHERE NOT EXISTS (SELECT 1 FROM "
+                         "usage_records u WHERE u.company_id = c.id AND u.service = 'gemini_input')"),
+              0);
 }
 
 TEST(JobFlow, TerminationEndsARunningJobAtOnceAndTheNextStartFinishesIt) {

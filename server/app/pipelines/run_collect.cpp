@@ -42,14 +42,17 @@ void generate_collected(db::UnitOfWork& uow, db::Job& job, std::optional<Writer>
 // A company stored by an earlier run of this job whose generation was cut off by the end of the
 // process: its lead is known now and would be skipped, so it is finished first and counted once.
 void finish_pending(db::UnitOfWork& uow, db::Job& job, const db::Tenant& tenant,
-                    std::optional<Writer>& writer, const std::string& profile_id,
+                    std::optional<Writer>& writer, UsageSink& sink, const std::string& profile_id,
                     const JobEnvironment& environment) {
     if (job.pending_company_id.empty()) return;
     auto company = db::find_company(uow.db(), tenant.id, job.pending_company_id);
     uow.commit();
     if (company && writer) generate_collected(uow, job, writer, *company, profile_id, environment);
     job.pending_company_id.clear();
-    if (company) ++job.found;
+    if (company) {
+        sink.flush(uow, &*company);
+        ++job.found;
+    }
     db::update_job_progress(uow.db(), job);
     uow.commit();
 }
@@ -87,7 +90,7 @@ void run_collect(db::UnitOfWork& uow, db::Job& job, const db::Tenant& tenant,
     }
     const std::string profile_id = profile ? profile->id : std::string();
     const double share = search_cost / static_cast<double>(leads.empty() ? 1 : leads.size());
-    finish_pending(uow, job, tenant, writer, profile_id, environment);
+    finish_pending(uow, job, tenant, writer, sink, profile_id, environment);
     DedupIndex index(uow, tenant.id);
     const std::string source_label = job.source + "「" + job.condition + "」";
     uow.commit();
