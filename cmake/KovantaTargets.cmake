@@ -7,6 +7,11 @@ function(kovanta_warnings target)
      AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
     target_compile_options(${target} PRIVATE -Wno-restrict)
   endif()
+  # With sanitizer instrumentation g++ 12 reports libstdc++'s own std::function members (inside
+  # std::regex) as maybe uninitialized; the sanitizers themselves check what that warning guesses.
+  if(KOVANTA_SANITIZE AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${target} PRIVATE -Wno-maybe-uninitialized)
+  endif()
 endfunction()
 
 # kovanta_unit_tests(NAME <exe> SOURCES <files...> LIBS <targets...>)
