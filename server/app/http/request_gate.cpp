@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "app/access/ctx.hpp"
+#include "app/access/domains.hpp"
 #include "app/http/responses.hpp"
 #include "app/jobs/csv_upload.hpp"
 
@@ -14,11 +15,6 @@ namespace kovanta {
 namespace {
 
 using Answer = httplib::Server::HandlerResponse;
-
-std::string lower(std::string text) {
-    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
 
 bool own_host(const std::string& host, int port) {
     const std::string suffix = ":" + std::to_string(port);
