@@ -20,6 +20,9 @@ HttpSession::HttpSession(Headers default_headers, Reach reach) : impl_(std::make
     global_init_once();
     impl_->curl.reset(curl_easy_init());
     if (!impl_->curl) throw std::runtime_error("curl_easy_init failed");
+    impl_->cookies.reset(curl_share_init());
+    if (!impl_->cookies) throw std::runtime_error("curl_share_init failed");
+    curl_share_setopt(impl_->cookies.get(), CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE);
     impl_->default_headers = std::move(default_headers);
     if (reach == Reach::kSites) {
         impl_->follow_redirects = true;

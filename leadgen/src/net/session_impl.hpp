@@ -1,6 +1,7 @@
 #pragma once
-// Inside of HttpSession: one libcurl easy handle. Reusing it keeps its connection cache and its
-// cookie engine across requests; curl_easy_reset between requests clears options only.
+// Inside of HttpSession: one libcurl easy handle. Reusing it keeps its connection cache across
+// requests; curl_easy_reset between requests clears options only. The cookies live in a share of
+// their own (see perform_attempt for why).
 #include <curl/curl.h>
 
 #include <functional>
@@ -12,6 +13,9 @@
 namespace leadgen {
 
 struct HttpSession::Impl {
+    // Declared before the handle so that it outlives it: a share is freed only once no handle
+    // uses it.
+    std::unique_ptr<CURLSH, decltype(&curl_share_cleanup)> cookies{nullptr, curl_share_cleanup};
     std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl{nullptr, curl_easy_cleanup};
     Headers default_headers;
     bool follow_redirects = false;

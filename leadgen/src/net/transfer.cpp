@@ -313,8 +313,14 @@ Attempt outcome_of(CURLcode code, CURL* curl, const std::string& url, BodySink& 
 Attempt perform_attempt(HttpSession& session, std::string_view method, const std::string& url,
                         const RequestOptions& options, double timeout, double deadline) {
     CURL* curl = session.impl().curl.get();
-    // Reset drops the previous request's options but keeps live connections and cookies.
+    // Reset drops the previous request's options but keeps live connections. It also switches the
+    // cookie engine off, and switching it back on with CURLOPT_COOKIEFILE "" appends to a list
+    // that this libcurl never frees on reset (17 bytes a request). So the cookies are kept in a
+    // share, where clearing the list first (NULL) leaves them alone, and the engine is switched
+    // on again afterwards.
+    curl_easy_setopt(curl, CURLOPT_COOKIEFILE, nullptr);
     curl_easy_reset(curl);
+    curl_easy_setopt(curl, CURLOPT_SHARE, session.impl().cookies.get());
 
     UrlPtr target(curl_url(), curl_url_cleanup);
     if (CURLUcode rc = curl_url_set(target.get(), CURLUPART_URL, url.c_str(), 0)) {
@@ -343,7 +349,7 @@ Attempt perform_attempt(HttpSession& session, std::string_view method, const std
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_COOKIEFILE, "");
+    curl_easy_setopt(curl, CURLOPT_COOKIEFILE, "");  // the cookie engine, over the share
     curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "");
     const bool follow = options.allow_redirects && session.impl().follow_redirects;
     curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, follow ? 1L : 0L);
