@@ -39,6 +39,7 @@ bool seed_demo_requested() {
 // part of the traffic; a second server must fail to start instead.
 void exclusive_port(socket_t sock) {
     int yes = 1;
+    // Windows has its own option for an exclusive port; SO_REUSEADDR there would allow sharing.
 #ifdef _WIN32
     setsockopt(sock, SOL_SOCKET, SO_EXCLUSIVEADDRUSE, reinterpret_cast<const char*>(&yes), sizeof yes);
 #else

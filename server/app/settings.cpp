@@ -7,10 +7,7 @@
 #include "app/fernet.hpp"
 #include "app/secrets.hpp"
 #include "platform/environment.hpp"
-
-#ifdef _WIN32
-#include <windows.h>
-#endif
+#include "platform/folders.hpp"
 
 namespace kovanta {
 
@@ -78,7 +75,7 @@ std::string utf8_of(const fs::path& p) {
 fs::path path_of_utf8(std::string_view s) { return fs::path(std::u8string(s.begin(), s.end())); }
 
 std::string default_database_url() {
-    return std::string(kSqlitePrefix) + utf8_of(program_dir() / "kovanta.db");
+    return std::string(kSqlitePrefix) + utf8_of(platform::program_folder() / "kovanta.db");
 }
 
 std::vector<std::string> default_cors_origins() {
@@ -116,25 +113,8 @@ fs::path database_path(const Settings& settings) {
     return path_of_utf8(url.substr(kSqlitePrefix.size()));
 }
 
-fs::path program_dir() {
-#ifdef _WIN32
-    std::wstring buffer(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD n =
-            GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
-        if (n == 0) return fs::current_path();
-        if (n < buffer.size()) return fs::path(buffer.substr(0, n)).parent_path();
-        buffer.resize(buffer.size() * 2);
-    }
-#else
-    std::error_code ec;
-    const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    return ec ? fs::current_path() : exe.parent_path();
-#endif
-}
-
 fs::path resource_dir() {
-    return resource_dir_for(program_dir(), path_of_utf8(KOVANTA_RESOURCE_DIR));
+    return resource_dir_for(platform::program_folder(), path_of_utf8(KOVANTA_RESOURCE_DIR));
 }
 
 fs::path resource_dir_for(const fs::path& program, const fs::path& built_in) {

@@ -55,11 +55,8 @@ Settings load_settings();
 // address is not of that form.
 std::filesystem::path database_path(const Settings& settings);
 
-// The folder of the running executable.
-std::filesystem::path program_dir();
-
-// The folder holding config.yaml (and app/seed_data.json): resource_dir_for(program_dir(), the
-// source tree this was built from).
+// The folder holding config.yaml (and app/seed_data.json): resource_dir_for(the program's
+// folder, the source tree this was built from).
 std::filesystem::path resource_dir();
 // An installed build wins over `built_in`: `program` itself when config.yaml lies beside the
 // executable, else share/kovanta beside it or under its parent (an install prefix's bin/).

@@ -9,7 +9,7 @@
 namespace kovanta {
 
 bool is_company_status(const std::string& status) {
-    for (const char* s : COMPANY_STATUSES) {
+    for (const char* s : kCompanyStatuses) {
         if (status == s) return true;
     }
     return false;

@@ -10,7 +10,7 @@
 #include "app/services/credentials/credential_save.hpp"
 #include "app/services/credentials/credential_store.hpp"
 #include "app/services/settings/tenant_settings.hpp"
-#include "app/text.hpp"
+#include "leadgen/text/trim.hpp"
 
 namespace kovanta {
 
@@ -53,7 +53,7 @@ void put_credential(Ctx& ctx, const SecretBox& box, const std::string& key, cons
     if (in.pending) {
         mark_pending(ctx, key);
     } else {
-        const std::string value = key == "smtp" && in.smtp ? *in.smtp : trim(in.value);
+        const std::string value = key == "smtp" && in.smtp ? *in.smtp : leadgen::trim(in.value);
         if (value.empty()) throw ApiError(400, "キーを入力してください");
         ctx.db.commit();  // no transaction stays open while the service is asked
         status = check_and_store(ctx.db, box, ctx.tenant.id, key, value, test).status;

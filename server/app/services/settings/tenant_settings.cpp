@@ -7,7 +7,7 @@
 #include "app/access/rules.hpp"
 #include "app/db/records/account.hpp"
 #include "app/http/api_error.hpp"
-#include "app/text.hpp"
+#include "leadgen/text/trim.hpp"
 
 namespace kovanta {
 
@@ -68,7 +68,7 @@ nlohmann::ordered_json save_company(Ctx& ctx, const CompanyIn& in) {
     if (in.setup_done) tenant.setup_done = *in.setup_done;
     db::update_tenant_settings(ctx.db.db(), tenant);
     if (in.user_name) {
-        if (const auto name = trim(*in.user_name); !name.empty()) {
+        if (const auto name = leadgen::trim(*in.user_name); !name.empty()) {
             db::update_user_name(ctx.db.db(), ctx.user.id, name);
             ctx.user.name = name;
         }
