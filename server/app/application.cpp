@@ -9,7 +9,7 @@
 #include "app/access/account.hpp"
 #include "app/db/schema.hpp"
 #include "app/db/unit_of_work.hpp"
-#include "app/demo.hpp"
+#include "app/demo/demo.hpp"
 #include "app/http/cors.hpp"
 #include "app/http/request_gate.hpp"
 #include "app/http/router.hpp"

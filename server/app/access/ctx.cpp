@@ -3,7 +3,7 @@
 #include <openssl/crypto.h>
 
 #include "app/access/account.hpp"
-#include "app/http/api_error.hpp"
+#include "app/errors/api_error.hpp"
 #include "leadgen/text/trim.hpp"
 
 namespace kovanta {

@@ -3,8 +3,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/random.hpp"
-#include "app/settings.hpp"
+#include "app/crypto/random.hpp"
+#include "app/config/env_settings.hpp"
 #include "leadgen/text/trim.hpp"
 #include "platform/environment.hpp"
 #include "platform/files.hpp"

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "app/access/ctx.hpp"
-#include "app/access/domains.hpp"
+#include "app/policy/domains.hpp"
 #include "app/http/responses.hpp"
 #include "app/jobs/csv_upload.hpp"
 

@@ -2,7 +2,7 @@
 
 #include <map>
 
-#include "app/http/api_error.hpp"
+#include "app/errors/api_error.hpp"
 #include "leadgen/csv/csv.hpp"
 #include "leadgen/net/charset.hpp"
 #include "leadgen/text/trim.hpp"

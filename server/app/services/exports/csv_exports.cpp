@@ -7,7 +7,7 @@
 #include <unordered_map>
 
 #include "app/access/activity_log.hpp"
-#include "app/access/warnings.hpp"
+#include "app/policy/contact_warnings.hpp"
 #include "app/db/records/company.hpp"
 #include "app/db/row.hpp"
 #include "leadgen/csv/csv.hpp"

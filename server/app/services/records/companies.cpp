@@ -3,7 +3,7 @@
 #include "app/access/activity_log.hpp"
 #include "app/db/records/suppression.hpp"
 #include "app/db/stamps.hpp"
-#include "app/http/api_error.hpp"
+#include "app/errors/api_error.hpp"
 #include "app/services/records/lookups.hpp"
 
 namespace kovanta {

@@ -1,12 +1,12 @@
 #include "app/services/records/suppressions.hpp"
 
 #include "app/access/activity_log.hpp"
-#include "app/access/domains.hpp"
-#include "app/access/warnings.hpp"
+#include "app/policy/domains.hpp"
+#include "app/policy/contact_warnings.hpp"
 #include "app/db/records/message.hpp"
 #include "app/db/records/suppression.hpp"
 #include "app/db/stamps.hpp"
-#include "app/http/api_error.hpp"
+#include "app/errors/api_error.hpp"
 #include "app/services/records/lookups.hpp"
 #include "leadgen/text/trim.hpp"
 

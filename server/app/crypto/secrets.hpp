@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "app/fernet.hpp"
-#include "app/settings.hpp"
+#include "app/crypto/fernet.hpp"
+#include "app/config/env_settings.hpp"
 
 namespace kovanta {
 

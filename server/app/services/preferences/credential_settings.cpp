@@ -1,4 +1,4 @@
-#include "app/services/settings/credential_settings.hpp"
+#include "app/services/preferences/credential_settings.hpp"
 
 #include <algorithm>
 #include <iterator>
@@ -6,10 +6,10 @@
 #include "app/access/activity_log.hpp"
 #include "app/db/records/credential.hpp"
 #include "app/db/stamps.hpp"
-#include "app/http/api_error.hpp"
+#include "app/errors/api_error.hpp"
 #include "app/services/credentials/credential_save.hpp"
 #include "app/services/credentials/credential_store.hpp"
-#include "app/services/settings/tenant_settings.hpp"
+#include "app/services/preferences/tenant_settings.hpp"
 #include "leadgen/text/trim.hpp"
 
 namespace kovanta {

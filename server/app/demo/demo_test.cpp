@@ -1,4 +1,4 @@
-#include "app/demo.hpp"
+#include "app/demo/demo.hpp"
 
 #include <gtest/gtest.h>
 #include <spdlog/sinks/ostream_sink.h>

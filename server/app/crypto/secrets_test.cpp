@@ -1,4 +1,4 @@
-#include "app/secrets.hpp"
+#include "app/crypto/secrets.hpp"
 
 #include <gtest/gtest.h>
 

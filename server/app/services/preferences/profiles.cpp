@@ -1,10 +1,10 @@
-#include "app/services/settings/profiles.hpp"
+#include "app/services/preferences/profiles.hpp"
 
 #include "app/access/activity_log.hpp"
 #include "app/db/records/service_profile.hpp"
 #include "app/db/stamps.hpp"
-#include "app/http/api_error.hpp"
-#include "app/services/settings/tenant_settings.hpp"
+#include "app/errors/api_error.hpp"
+#include "app/services/preferences/tenant_settings.hpp"
 
 namespace kovanta {
 

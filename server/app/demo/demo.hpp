@@ -3,7 +3,7 @@
 #include <filesystem>
 
 #include "app/db/unit_of_work.hpp"
-#include "app/demo_file.hpp"
+#include "app/demo/demo_file.hpp"
 
 namespace kovanta {
 

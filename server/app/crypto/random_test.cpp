@@ -1,8 +1,8 @@
-#include "app/random.hpp"
+#include "app/crypto/random.hpp"
 
 #include <gtest/gtest.h>
 
-#include "app/base64.hpp"
+#include "app/crypto/base64.hpp"
 
 namespace kovanta {
 namespace {

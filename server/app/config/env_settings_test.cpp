@@ -1,4 +1,4 @@
-#include "app/settings.hpp"
+#include "app/config/env_settings.hpp"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -7,7 +7,7 @@
 #include <fstream>
 #include <map>
 
-#include "app/secrets.hpp"
+#include "app/crypto/secrets.hpp"
 #include "platform/folders.hpp"
 
 namespace kovanta {

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "app/access/ctx.hpp"
-#include "app/secrets.hpp"
+#include "app/crypto/secrets.hpp"
 #include "app/services/credentials/connection_check.hpp"
 
 namespace kovanta {

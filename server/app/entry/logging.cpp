@@ -1,4 +1,4 @@
-#include "app/logging.hpp"
+#include "app/entry/logging.hpp"
 
 #include <spdlog/sinks/basic_file_sink.h>
 #include <spdlog/sinks/stdout_sinks.h>

@@ -1,4 +1,4 @@
-#include "app/base64.hpp"
+#include "app/crypto/base64.hpp"
 
 #include <openssl/evp.h>
 

@@ -1,4 +1,4 @@
-#include "app/services/settings/tenant_settings.hpp"
+#include "app/services/preferences/tenant_settings.hpp"
 
 #include <gtest/gtest.h>
 

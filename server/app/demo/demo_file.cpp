@@ -1,11 +1,11 @@
-#include "app/demo_file.hpp"
+#include "app/demo/demo_file.hpp"
 
 #include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <set>
 
-#include "app/settings.hpp"
+#include "app/config/env_settings.hpp"
 #include "leadgen/text/utf8.hpp"
 
 namespace kovanta {

@@ -1,4 +1,4 @@
-#include "app/services/settings/credential_settings.hpp"
+#include "app/services/preferences/credential_settings.hpp"
 
 #include <gtest/gtest.h>
 

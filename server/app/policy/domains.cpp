@@ -1,4 +1,4 @@
-#include "app/access/domains.hpp"
+#include "app/policy/domains.hpp"
 
 #include <cctype>
 

@@ -1,4 +1,4 @@
-#include "app/fernet.hpp"
+#include "app/crypto/fernet.hpp"
 
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
@@ -9,8 +9,8 @@
 #include <memory>
 #include <stdexcept>
 
-#include "app/base64.hpp"
-#include "app/random.hpp"
+#include "app/crypto/base64.hpp"
+#include "app/crypto/random.hpp"
 
 namespace kovanta {
 

@@ -1,11 +1,11 @@
-#include "app/settings.hpp"
+#include "app/config/env_settings.hpp"
 
 #include <charconv>
 #include <cmath>
 #include <system_error>
 
-#include "app/fernet.hpp"
-#include "app/secrets.hpp"
+#include "app/crypto/fernet.hpp"
+#include "app/crypto/secrets.hpp"
 #include "platform/environment.hpp"
 #include "platform/folders.hpp"
 

@@ -1,4 +1,4 @@
-#include "app/access/warnings.hpp"
+#include "app/policy/contact_warnings.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "app/fernet.hpp"
+#include "app/crypto/fernet.hpp"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
-#include "app/base64.hpp"
+#include "app/crypto/base64.hpp"
 
 namespace kovanta {
 namespace {

@@ -1,11 +1,11 @@
-#include "app/access/warnings.hpp"
+#include "app/policy/contact_warnings.hpp"
 
 #include <SQLiteCpp/Statement.h>
 
 #include <algorithm>
 #include <set>
 
-#include "app/access/domains.hpp"
+#include "app/policy/domains.hpp"
 #include "app/db/records/suppression.hpp"
 
 namespace kovanta {

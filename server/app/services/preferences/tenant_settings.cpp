@@ -1,12 +1,12 @@
-#include "app/services/settings/tenant_settings.hpp"
+#include "app/services/preferences/tenant_settings.hpp"
 
 #include <cmath>
 #include <stdexcept>
 
 #include "app/access/activity_log.hpp"
-#include "app/access/rules.hpp"
+#include "app/policy/sending_rules.hpp"
 #include "app/db/records/account.hpp"
-#include "app/http/api_error.hpp"
+#include "app/errors/api_error.hpp"
 #include "leadgen/text/trim.hpp"
 
 namespace kovanta {

@@ -1,10 +1,10 @@
-#include "app/secrets.hpp"
+#include "app/crypto/secrets.hpp"
 
 #include <openssl/evp.h>
 
 #include <stdexcept>
 
-#include "app/base64.hpp"
+#include "app/crypto/base64.hpp"
 
 namespace kovanta {
 

@@ -1,4 +1,4 @@
-#include "app/access/rules.hpp"
+#include "app/policy/sending_rules.hpp"
 
 #include <gtest/gtest.h>
 

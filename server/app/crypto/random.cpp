@@ -1,11 +1,11 @@
-#include "app/random.hpp"
+#include "app/crypto/random.hpp"
 
 #include <openssl/rand.h>
 
 #include <climits>
 #include <stdexcept>
 
-#include "app/base64.hpp"
+#include "app/crypto/base64.hpp"
 
 namespace kovanta {
 
