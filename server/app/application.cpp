@@ -74,7 +74,7 @@ void pause_unless_stopping(double seconds, const std::atomic<bool>& stopping) {
 Application::Application(Settings settings)
     : settings_(std::move(settings)),
       base_config_(load_base_config()),
-      secrets_(settings_),
+      secrets_(secret_box(settings_)),
       pool_(database_path(settings_)),
       context_{settings_, base_config_, secrets_, pool_},
       worker_(pool_, std::chrono::milliseconds(
@@ -133,6 +133,7 @@ bool Application::bind(int port) {
     rules.preflight = preflight_;
     rules.upload_path = "/api/jobs/csv";
     rules.upload_max_bytes = kUploadMaxBytes + kUploadFormOverhead;
+    rules.upload_too_large = kUploadTooLarge;
     rules.body_max_bytes = kBodyMaxBytes;
     install_request_gate(http_, std::move(rules));
     return http_.bind_to_port("127.0.0.1", port);

@@ -103,6 +103,10 @@ Settings load_settings(const EnvLookup& env) {
     return s;
 }
 
+SecretBox secret_box(const Settings& settings) {
+    return SecretBox(settings.secret_key, settings.encryption_key);
+}
+
 Settings load_settings() { return load_settings(platform::get_env); }
 
 fs::path database_path(const Settings& settings) {

@@ -9,6 +9,9 @@
 #include <string_view>
 #include <vector>
 
+#include "app/crypto/secrets.hpp"
+#include "app/errors/settings_error.hpp"
+
 namespace kovanta {
 
 // Origins from which the shell window loads the interface (custom scheme, then the plain and the
@@ -33,12 +36,6 @@ struct Settings {
     double worker_interval_seconds = 2.0;
 };
 
-// A missing or invalid variable; the message is a Japanese sentence that names the variable and
-// never contains a secret value.
-class SettingsError : public std::runtime_error {
-  public:
-    using std::runtime_error::runtime_error;
-};
 
 // Looks up one environment variable: nothing when it is absent, the text (maybe empty) otherwise.
 using EnvLookup = std::function<std::optional<std::string>(const std::string&)>;
@@ -50,6 +47,9 @@ using EnvLookup = std::function<std::optional<std::string>(const std::string&)>;
 Settings load_settings(const EnvLookup& env);
 // The same over the process environment (UTF-8 on every platform).
 Settings load_settings();
+
+// The box that seals stored secrets under these settings' keys (see SecretBox).
+SecretBox secret_box(const Settings& settings);
 
 // The file behind "sqlite:///" in database_url. Throws SettingsError naming DATABASE_URL when the
 // address is not of that form.

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "app/crypto/base64.hpp"
+#include "app/errors/settings_error.hpp"
 
 namespace kovanta {
 
@@ -16,10 +17,9 @@ constexpr std::string_view kBullets = "••••••••";
 constexpr size_t kMaskMinCodePoints = 8;
 constexpr size_t kMaskTailCodePoints = 4;
 
-Fernet fernet_for(const Settings& settings) {
-    const std::string key = settings.encryption_key.empty()
-                                ? derive_encryption_key(settings.secret_key)
-                                : settings.encryption_key;
+Fernet fernet_for(std::string_view secret_key, std::string_view encryption_key) {
+    const std::string key = encryption_key.empty() ? derive_encryption_key(secret_key)
+                                                   : std::string(encryption_key);
     if (!Fernet::is_valid_key(key))
         throw SettingsError("環境変数 ENCRYPTION_KEY が正しい鍵ではありません");
     return Fernet(key);
@@ -41,7 +41,8 @@ std::string derive_encryption_key(std::string_view secret_key) {
     return urlsafe_b64encode(digest);
 }
 
-SecretBox::SecretBox(const Settings& settings) : fernet_(fernet_for(settings)) {}
+SecretBox::SecretBox(std::string_view secret_key, std::string_view encryption_key)
+    : fernet_(fernet_for(secret_key, encryption_key)) {}
 
 std::string SecretBox::encrypt(std::string_view value) const {
     if (value.empty()) return {};

@@ -8,7 +8,6 @@
 #include <string_view>
 
 #include "app/crypto/fernet.hpp"
-#include "app/config/env_settings.hpp"
 
 namespace kovanta {
 
@@ -18,9 +17,9 @@ std::string derive_encryption_key(std::string_view secret_key);
 
 class SecretBox {
   public:
-    // Uses settings.encryption_key, or the key derived from settings.secret_key when that is empty.
+    // Uses `encryption_key`, or the key derived from `secret_key` when that is empty.
     // Throws SettingsError naming ENCRYPTION_KEY when the key is not a Fernet key.
-    explicit SecretBox(const Settings& settings);
+    SecretBox(std::string_view secret_key, std::string_view encryption_key);
 
     // A new token (random IV, current time) for every call; empty text stays empty, so an empty
     // stored value keeps meaning "not configured".

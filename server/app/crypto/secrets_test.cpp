@@ -2,14 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include "app/errors/settings_error.hpp"
+
 namespace kovanta {
 namespace {
 
-Settings settings_with(std::string secret_key, std::string encryption_key = "") {
-    Settings s;
-    s.secret_key = std::move(secret_key);
-    s.encryption_key = std::move(encryption_key);
-    return s;
+SecretBox box_with(const std::string& secret_key, const std::string& encryption_key = "") {
+    return SecretBox(secret_key, encryption_key);
 }
 
 TEST(DeriveEncryptionKey, IsPinnedBecauseStoredSecretsDependOnIt) {
@@ -18,7 +17,7 @@ TEST(DeriveEncryptionKey, IsPinnedBecauseStoredSecretsDependOnIt) {
 }
 
 TEST(SecretBox, RoundTripsAndKeepsEmptyEmpty) {
-    const SecretBox box(settings_with("test-secret"));
+    const SecretBox box = box_with("test-secret");
     for (const std::string value : {"sk-abc123", "パスワード🔑", R"({"user":"a@b.jp"})"}) {
         const std::string token = box.encrypt(value);
         EXPECT_NE(token, value);
@@ -29,8 +28,8 @@ TEST(SecretBox, RoundTripsAndKeepsEmptyEmpty) {
 }
 
 TEST(SecretBox, ATokenThatDoesNotVerifyOpensToEmptyText) {
-    const std::string token = SecretBox(settings_with("old-secret")).encrypt("sk-abc123");
-    const SecretBox box(settings_with("new-secret"));
+    const std::string token = box_with("old-secret").encrypt("sk-abc123");
+    const SecretBox box = box_with("new-secret");
     struct {
         const char* what;
         std::string value;
@@ -46,13 +45,13 @@ TEST(SecretBox, ATokenThatDoesNotVerifyOpensToEmptyText) {
 
 TEST(SecretBox, AnExplicitKeyReplacesTheDerivedOne) {
     const std::string key = derive_encryption_key("somewhere-else");
-    const SecretBox explicit_box(settings_with("test-secret", key));
-    const SecretBox derived_box(settings_with("test-secret"));
+    const SecretBox explicit_box = box_with("test-secret", key);
+    const SecretBox derived_box = box_with("test-secret");
     const std::string token = explicit_box.encrypt("value");
 
     EXPECT_EQ(Fernet(key).decrypt(token), "value");
     EXPECT_EQ(derived_box.decrypt(token), "");
-    EXPECT_THROW(SecretBox(settings_with("test-secret", "not-a-key")), SettingsError);
+    EXPECT_THROW(box_with("test-secret", "not-a-key"), SettingsError);
 }
 
 TEST(Mask, CountsCodePointsAndShowsTheLastFour) {

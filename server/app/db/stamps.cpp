@@ -36,6 +36,13 @@ std::string now_str() { return format_stamp(Clock::now()); }
 
 std::string today_str() { return platform::format_local(Clock::now(), "%Y-%m-%d"); }
 
+std::string month_day_time(std::string_view stamp) {
+    auto part = [stamp](size_t pos, size_t n) {
+        return pos < stamp.size() ? std::string(stamp.substr(pos, n)) : std::string();
+    };
+    return part(5, 2) + "/" + part(8, 2) + " " + part(11, 5);
+}
+
 std::string new_id() { return uuid4_hex().substr(0, 16); }
 
 std::string new_uuid_hex() { return uuid4_hex(); }

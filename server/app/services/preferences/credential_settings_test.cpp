@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/config/env_settings.hpp"
 #include "app/testing/request_ctx.hpp"
 
 namespace kovanta {
@@ -9,7 +10,7 @@ namespace {
 
 class CredentialSettings : public ::testing::Test {
   protected:
-    CredentialSettings() : box_(settings()) {}
+    CredentialSettings() : box_(secret_box(settings())) {}
     static Settings settings() {
         Settings s;
         s.secret_key = "unit-test-secret";

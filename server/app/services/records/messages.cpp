@@ -5,7 +5,6 @@
 #include "app/db/stamps.hpp"
 #include "app/errors/api_error.hpp"
 #include "app/services/records/lookups.hpp"
-#include "app/text.hpp"
 
 namespace kovanta {
 
