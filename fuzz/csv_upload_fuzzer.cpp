@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "app/http/api_error.hpp"
+#include "app/errors/api_error.hpp"
 #include "app/jobs/csv_upload.hpp"
 #include "leadgen/csv/csv.hpp"
 

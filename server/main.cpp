@@ -12,7 +12,7 @@
 #include "app/entry/backup.hpp"
 #include "app/entry/data_folder.hpp"
 #include "app/entry/parent_watch.hpp"
-#include "app/logging.hpp"
+#include "app/entry/logging.hpp"
 #include "platform/environment.hpp"
 #include "platform/threads.hpp"
 

@@ -9,13 +9,10 @@
 #include <string>
 #include <vector>
 
-#ifdef _WIN32
-#include <windows.h>
-#endif
-
 #include "leadgen/log/line_format.hpp"
 #include "leadgen/log/logger.hpp"
 #include "midnight_file_sink.hpp"
+#include "platform/environment.hpp"
 
 namespace kovanta::batch {
 namespace {
@@ -24,12 +21,8 @@ constexpr const char* kHttpLogger = "http";
 
 using leadgen::line_format;
 
-void prepare_console() {
-#ifdef _WIN32
-    // Japanese lines would otherwise come out in the console's legacy code page.
-    SetConsoleOutputCP(CP_UTF8);
-#endif
-}
+// Japanese lines would otherwise come out in a Windows console's legacy code page.
+void prepare_console() { platform::use_utf8_console(); }
 
 // Points the default logger and every logger already made at `sinks`, all at `level`.
 void install(const std::vector<spdlog::sink_ptr>& sinks, spdlog::level::level_enum level) {

@@ -1,31 +1,18 @@
 #include "lead_csv_export.hpp"
 
 #include <cerrno>
-#include <ctime>
 #include <fstream>
 #include <stdexcept>
 #include <system_error>
 
 #include "leadgen/csv/csv.hpp"
 #include "leadgen/log/logger.hpp"
+#include "platform/local_time.hpp"
 
 namespace kovanta::batch {
 namespace {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-
-std::string local_time_text(std::chrono::system_clock::time_point now, const char* format) {
-    const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
-    std::tm local{};
-#ifdef _WIN32
-    localtime_s(&local, &seconds);
-#else
-    localtime_r(&seconds, &local);
-#endif
-    char text[32];
-    const std::size_t size = std::strftime(text, sizeof text, format, &local);
-    return std::string(text, size);
-}
 
 std::vector<std::string> headers_of(const leadgen::LeadRow& row) {
     std::vector<std::string> headers;
@@ -43,9 +30,9 @@ std::vector<std::string> values_of(leadgen::LeadRow row) {
 
 std::filesystem::path csv_file_name(const std::filesystem::path& dir, const std::string& prefix,
                                     std::chrono::system_clock::time_point now) {
-    auto file = dir / (prefix + "_" + local_time_text(now, "%Y%m%d") + ".csv");
+    auto file = dir / (prefix + "_" + platform::format_local(now, "%Y%m%d") + ".csv");
     if (std::filesystem::exists(file)) {
-        file = dir / (prefix + "_" + local_time_text(now, "%Y%m%d_%H%M%S") + ".csv");
+        file = dir / (prefix + "_" + platform::format_local(now, "%Y%m%d_%H%M%S") + ".csv");
     }
     return file;
 }

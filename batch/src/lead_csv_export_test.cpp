@@ -7,6 +7,7 @@
 #include "../../leadgen/src/testing/log_capture.hpp"
 #include "../../leadgen/src/testing/temp_dir.hpp"
 #include "leadgen/csv/csv.hpp"
+#include "platform/local_time.hpp"
 
 namespace kovanta::batch {
 namespace {
@@ -24,7 +25,7 @@ std::chrono::system_clock::time_point local_time(int year, int month, int day, i
     local.tm_min = minute;
     local.tm_sec = second;
     local.tm_isdst = -1;
-    return std::chrono::system_clock::from_time_t(std::mktime(&local));
+    return platform::from_local_tm(local);
 }
 
 leadgen::Lead lead_named(std::string name) {

@@ -1,31 +1,14 @@
 #include "midnight_file_sink.hpp"
 
+#include "platform/local_time.hpp"
+
 #include <algorithm>
-#include <ctime>
 #include <string>
 #include <system_error>
 #include <vector>
 
 namespace kovanta::batch {
 namespace {
-
-std::tm local_tm(std::chrono::system_clock::time_point when) {
-    const std::time_t seconds = std::chrono::system_clock::to_time_t(when);
-    std::tm local{};
-#ifdef _WIN32
-    localtime_s(&local, &seconds);
-#else
-    localtime_r(&seconds, &local);
-#endif
-    return local;
-}
-
-std::string local_date(std::chrono::system_clock::time_point when) {
-    const std::tm local = local_tm(when);
-    char text[16];
-    std::strftime(text, sizeof text, "%Y-%m-%d", &local);
-    return text;
-}
 
 bool is_dated_suffix(const std::string& suffix) {
     if (suffix.size() != 10) return false;
@@ -39,13 +22,13 @@ bool is_dated_suffix(const std::string& suffix) {
 }  // namespace
 
 std::chrono::system_clock::time_point next_local_midnight(std::chrono::system_clock::time_point when) {
-    std::tm local = local_tm(when);
+    std::tm local = platform::local_tm(when);
     local.tm_hour = 0;
     local.tm_min = 0;
     local.tm_sec = 0;
     local.tm_mday += 1;
-    local.tm_isdst = -1;  // let mktime decide across a daylight-saving change
-    return std::chrono::system_clock::from_time_t(std::mktime(&local));
+    local.tm_isdst = -1;  // let the system decide across a daylight-saving change
+    return platform::from_local_tm(local);
 }
 
 MidnightFileSink::MidnightFileSink(std::filesystem::path file, std::size_t keep)
@@ -74,7 +57,7 @@ void MidnightFileSink::flush_() { helper_.flush(); }
 
 void MidnightFileSink::roll_over() {
     // The file holds the lines of the day that ends at next_midnight_.
-    const auto day = local_date(next_midnight_ - std::chrono::hours(12));
+    const auto day = platform::format_local(next_midnight_ - std::chrono::hours(12), "%Y-%m-%d");
     helper_.close();
     std::error_code ec;
     std::filesystem::rename(file_, file_.string() + "." + day, ec);

@@ -4,6 +4,7 @@
 #include <spdlog/logger.h>
 
 #include "../../leadgen/src/testing/temp_dir.hpp"
+#include "platform/local_time.hpp"
 
 namespace kovanta::batch {
 namespace {
@@ -18,7 +19,7 @@ std::chrono::system_clock::time_point local_noon(int year, int month, int day) {
     local.tm_mday = day;
     local.tm_hour = 12;
     local.tm_isdst = -1;
-    return std::chrono::system_clock::from_time_t(std::mktime(&local));
+    return platform::from_local_tm(local);
 }
 
 void write_at(spdlog::sinks::sink& sink, std::chrono::system_clock::time_point when,
@@ -36,12 +37,7 @@ TEST(MidnightFileSinkTest, StartsANewFileAtMidnightAndNamesTheOldOneByItsDay) {
     write_at(sink, today, "today");
     write_at(sink, next_local_midnight(today) + hours(1), "tomorrow");
 
-    const auto moved = dir / ("pipeline.log." + [&] {
-        const std::time_t t = std::chrono::system_clock::to_time_t(today);
-        char text[16];
-        std::strftime(text, sizeof text, "%Y-%m-%d", std::localtime(&t));
-        return std::string(text);
-    }());
+    const auto moved = dir / ("pipeline.log." + platform::format_local(today, "%Y-%m-%d"));
     ASSERT_TRUE(std::filesystem::exists(moved));
     EXPECT_NE(TempDir::read(moved).find("today"), std::string::npos);
     EXPECT_EQ(TempDir::read(file).find("today"), std::string::npos);

@@ -21,4 +21,6 @@ bool has_stdout() { return ::fcntl(STDOUT_FILENO, F_GETFD) != -1; }
 
 bool stdout_is_terminal() { return ::isatty(STDOUT_FILENO) == 1; }
 
+void use_utf8_console() {}
+
 }  // namespace platform

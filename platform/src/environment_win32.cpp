@@ -43,4 +43,6 @@ bool has_stdout() {
 
 bool stdout_is_terminal() { return ::_isatty(_fileno(stdout)) != 0; }
 
+void use_utf8_console() { ::SetConsoleOutputCP(CP_UTF8); }
+
 }  // namespace platform

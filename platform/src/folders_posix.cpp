@@ -1,4 +1,5 @@
 #include <cstdlib>
+#include <system_error>
 
 #include "platform/folders.hpp"
 
@@ -16,6 +17,13 @@ std::filesystem::path home_folder() { return env_path("HOME"); }
 std::filesystem::path local_app_data_fallback() {
     if (auto xdg = env_path("XDG_DATA_HOME"); !xdg.empty()) return xdg;
     return home_folder() / ".local" / "share";
+}
+
+std::filesystem::path program_folder() {
+    std::error_code ec;
+    const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (!ec) return exe.parent_path();
+    return std::filesystem::current_path(ec);
 }
 
 }  // namespace platform

@@ -1,4 +1,8 @@
+#include <windows.h>
+
 #include <cstdlib>
+#include <string>
+#include <system_error>
 
 #include "platform/folders.hpp"
 
@@ -10,5 +14,18 @@ std::filesystem::path home_folder() {
 }
 
 std::filesystem::path local_app_data_fallback() { return home_folder() / "AppData" / "Local"; }
+
+std::filesystem::path program_folder() {
+    std::wstring buffer(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD n =
+            GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+        if (n == 0) break;
+        if (n < buffer.size()) return std::filesystem::path(buffer.substr(0, n)).parent_path();
+        buffer.resize(buffer.size() * 2);  // the path was cut short
+    }
+    std::error_code ec;
+    return std::filesystem::current_path(ec);
+}
 
 }  // namespace platform

@@ -9,7 +9,7 @@
 #include "app/access/account.hpp"
 #include "app/db/schema.hpp"
 #include "app/db/unit_of_work.hpp"
-#include "app/demo.hpp"
+#include "app/demo/demo.hpp"
 #include "app/http/cors.hpp"
 #include "app/http/request_gate.hpp"
 #include "app/http/router.hpp"
@@ -39,6 +39,7 @@ bool seed_demo_requested() {
 // part of the traffic; a second server must fail to start instead.
 void exclusive_port(socket_t sock) {
     int yes = 1;
+    // Windows has its own option for an exclusive port; SO_REUSEADDR there would allow sharing.
 #ifdef _WIN32
     setsockopt(sock, SOL_SOCKET, SO_EXCLUSIVEADDRUSE, reinterpret_cast<const char*>(&yes), sizeof yes);
 #else
@@ -73,7 +74,7 @@ void pause_unless_stopping(double seconds, const std::atomic<bool>& stopping) {
 Application::Application(Settings settings)
     : settings_(std::move(settings)),
       base_config_(load_base_config()),
-      secrets_(settings_),
+      secrets_(secret_box(settings_)),
       pool_(database_path(settings_)),
       context_{settings_, base_config_, secrets_, pool_},
       worker_(pool_, std::chrono::milliseconds(
@@ -132,6 +133,7 @@ bool Application::bind(int port) {
     rules.preflight = preflight_;
     rules.upload_path = "/api/jobs/csv";
     rules.upload_max_bytes = kUploadMaxBytes + kUploadFormOverhead;
+    rules.upload_too_large = kUploadTooLarge;
     rules.body_max_bytes = kBodyMaxBytes;
     install_request_gate(http_, std::move(rules));
     return http_.bind_to_port("127.0.0.1", port);

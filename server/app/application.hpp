@@ -9,8 +9,8 @@
 #include "app/app_context.hpp"
 #include "app/db/connection_pool.hpp"
 #include "app/jobs/worker.hpp"
-#include "app/secrets.hpp"
-#include "app/settings.hpp"
+#include "app/crypto/secrets.hpp"
+#include "app/config/env_settings.hpp"
 
 namespace kovanta {
 

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "fakes/fakes_process.hpp"
+#include "platform/local_time.hpp"
 #include "support/seed.hpp"
 #include "support/server_process.hpp"
 
@@ -18,12 +19,8 @@ namespace {
 using nlohmann::json;
 
 std::string yesterday() {
-    const auto then = std::chrono::system_clock::now() - std::chrono::hours(24);
-    const std::time_t seconds = std::chrono::system_clock::to_time_t(then);
-    std::tm local{};
-    localtime_r(&seconds, &local);
-    char text[16];
-    return std::string(text, std::strftime(text, sizeof text, "%Y-%m-%d", &local));
+    return platform::format_local(std::chrono::system_clock::now() - std::chrono::hours(24),
+                                  "%Y-%m-%d");
 }
 
 class SettingsApiTest : public ::testing::Test {

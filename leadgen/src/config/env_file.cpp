@@ -4,12 +4,9 @@
 #include <sstream>
 #include <system_error>
 
-#ifdef _WIN32
-#include <windows.h>
-#endif
-
 #include "leadgen/log/logger.hpp"
 #include "leadgen/text/utf8.hpp"
+#include "platform/folders.hpp"
 
 namespace leadgen {
 namespace {
@@ -150,25 +147,12 @@ std::optional<EnvFile> read_env_file(const std::filesystem::path& path) {
 
 std::optional<std::filesystem::path> find_env_file() {
     std::error_code ec;
-    for (auto folder = program_folder(); !folder.empty(); folder = folder.parent_path()) {
+    for (auto folder = platform::program_folder(); !folder.empty(); folder = folder.parent_path()) {
         const auto candidate = folder / ".env";
         if (std::filesystem::is_regular_file(candidate, ec)) return candidate;
         if (folder == folder.parent_path()) break;
     }
     return std::nullopt;
-}
-
-std::filesystem::path program_folder() {
-    std::error_code ec;
-#ifdef _WIN32
-    wchar_t buffer[32768];
-    const DWORD length = GetModuleFileNameW(nullptr, buffer, 32768);
-    if (length > 0 && length < 32768) return std::filesystem::path(buffer).parent_path();
-#else
-    const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (!ec) return exe.parent_path();
-#endif
-    return std::filesystem::current_path(ec);
 }
 
 }  // namespace leadgen

@@ -2,14 +2,15 @@
 
 #include <yaml-cpp/yaml.h>
 
-#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <sstream>
 #include <system_error>
 
 #include "leadgen/config/env_file.hpp"
+#include "leadgen/text/trim.hpp"
 #include "leadgen/text/utf8.hpp"
+#include "platform/environment.hpp"
 #include "section_reader.hpp"
 #include "yaml_json.hpp"
 
@@ -20,13 +21,6 @@ namespace {
 constexpr const char* kSections[] = {"my_company", "lead_source", "search",
                                      "scraper",    "generation",  "output",
                                      "run",        "pricing",     "places"};
-
-std::string trim(std::string_view text) {
-    const auto first = text.find_first_not_of(" \t\r\n\v\f");
-    if (first == std::string_view::npos) return "";
-    const auto last = text.find_last_not_of(" \t\r\n\v\f");
-    return std::string(text.substr(first, last - first + 1));
-}
 
 std::filesystem::path config_file_path(const std::optional<std::filesystem::path>& given,
                                        const EnvLookup& env) {
@@ -218,20 +212,6 @@ PlacesConfig read_places(const YAML::Node& node) {
     return config;
 }
 
-std::optional<std::string> process_env(const std::string& name) {
-    const char* value = std::getenv(name.c_str());
-    if (value == nullptr) return std::nullopt;
-    return std::string(value);
-}
-
-void set_process_env(const std::string& name, const std::string& value) {
-#ifdef _WIN32
-    _putenv_s(name.c_str(), value.c_str());
-#else
-    setenv(name.c_str(), value.c_str(), /*overwrite=*/0);
-#endif
-}
-
 // The variables of the environment file; a name given twice keeps its last value.
 std::map<std::string, std::string> env_file_values(
     const std::optional<std::filesystem::path>& env_path) {
@@ -274,7 +254,7 @@ AppConfig load_with(const std::optional<std::filesystem::path>& config_path, con
 }  // namespace
 
 Secrets read_secrets(const EnvLookup& env) {
-    auto get = [&env](const char* name) { return trim(env(name).value_or("")); };
+    auto get = [&env](const char* name) { return std::string(trim_ascii(env(name).value_or(""))); };
     std::string gemini = get("GEMINI_API_KEY");
     // Keys pasted with their quotes from a shell line or a .env sample still work.
     const auto first = gemini.find_first_not_of("\"'");
@@ -293,9 +273,9 @@ Secrets read_secrets(const EnvLookup& env) {
 AppConfig load_config(const std::optional<std::filesystem::path>& config_path,
                       const std::optional<std::filesystem::path>& env_path) {
     for (const auto& [name, value] : env_file_values(env_path)) {
-        if (!process_env(name)) set_process_env(name, value);
+        if (!platform::get_env(name)) platform::set_env(name, value);
     }
-    return load_with(config_path, process_env);
+    return load_with(config_path, platform::get_env);
 }
 
 AppConfig load_config(const std::optional<std::filesystem::path>& config_path,

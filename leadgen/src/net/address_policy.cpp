@@ -4,11 +4,14 @@
 #include <cstring>
 #include <string>
 
+// inet_pton comes from a different header on Windows; the call is the same.
 #ifdef _WIN32
 #include <ws2tcpip.h>
 #else
 #include <arpa/inet.h>
 #endif
+
+#include "platform/environment.hpp"
 
 namespace leadgen {
 namespace {
@@ -94,8 +97,7 @@ bool is_internal_address(std::string_view address) {
 }
 
 bool internal_sites_allowed() {
-    const char* value = std::getenv("KOVANTA_ALLOW_INTERNAL_SITES");
-    return value && std::strcmp(value, "1") == 0;
+    return platform::get_env("KOVANTA_ALLOW_INTERNAL_SITES") == "1";
 }
 
 }  // namespace leadgen

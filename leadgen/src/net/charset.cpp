@@ -7,16 +7,10 @@
 #include <memory>
 
 #include "leadgen/net/headers.hpp"
+#include "leadgen/text/trim.hpp"
 
 namespace leadgen {
 namespace {
-
-std::string_view trim(std::string_view text) {
-    const auto first = text.find_first_not_of(" \t");
-    if (first == std::string_view::npos) return {};
-    const auto last = text.find_last_not_of(" \t");
-    return text.substr(first, last - first + 1);
-}
 
 using ConverterPtr = std::unique_ptr<UConverter, decltype(&ucnv_close)>;
 
@@ -50,10 +44,12 @@ std::optional<std::string> charset_of_content_type(std::string_view content_type
     std::size_t start = content_type.find(';');
     while (start != std::string_view::npos) {
         const std::size_t end = content_type.find(';', start + 1);
-        const std::string_view param = trim(content_type.substr(start + 1, end - start - 1));
+        const std::string_view param =
+            trim_ascii(content_type.substr(start + 1, end - start - 1), kBlanks);
         const std::size_t eq = param.find('=');
-        if (eq != std::string_view::npos && iequals(trim(param.substr(0, eq)), "charset")) {
-            std::string_view value = trim(param.substr(eq + 1));
+        if (eq != std::string_view::npos &&
+            iequals(trim_ascii(param.substr(0, eq), kBlanks), "charset")) {
+            std::string_view value = trim_ascii(param.substr(eq + 1), kBlanks);
             if (value.size() >= 2 && value.front() == '"' && value.back() == '"') {
                 value = value.substr(1, value.size() - 2);
             }

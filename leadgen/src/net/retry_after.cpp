@@ -7,15 +7,10 @@
 #include <cmath>
 #include <string>
 
+#include "leadgen/text/trim.hpp"
+
 namespace leadgen {
 namespace {
-
-std::string_view trim(std::string_view text) {
-    const auto first = text.find_first_not_of(" \t");
-    if (first == std::string_view::npos) return {};
-    const auto last = text.find_last_not_of(" \t");
-    return text.substr(first, last - first + 1);
-}
 
 std::optional<double> parse_number(std::string_view text) {
     if (!text.empty() && text.front() == '+') text.remove_prefix(1);
@@ -33,7 +28,7 @@ double clamp_wait(double seconds) { return std::clamp(seconds, 0.0, MAX_RETRY_AF
 
 std::optional<double> retry_after_seconds(std::string_view value,
                                           std::chrono::system_clock::time_point now) {
-    value = trim(value);
+    value = trim_ascii(value, kBlanks);
     if (value.empty()) return std::nullopt;
     if (auto seconds = parse_number(value)) return clamp_wait(*seconds);
     const std::string text(value);

@@ -1,13 +1,13 @@
 #include "leadgen/net/service_urls.hpp"
 
-#include <cstdlib>
+#include "platform/environment.hpp"
 
 namespace leadgen {
 namespace {
 
 std::string from_env(const char* variable, const char* fallback) {
-    const char* value = std::getenv(variable);
-    std::string url = value && *value ? value : fallback;
+    const auto value = platform::get_env(variable);
+    std::string url = value && !value->empty() ? *value : fallback;
     while (!url.empty() && url.back() == '/') url.pop_back();
     return url;
 }

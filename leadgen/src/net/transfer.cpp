@@ -9,6 +9,7 @@
 #include <memory>
 #include <utility>
 
+// The socket address types come from different headers on Windows; the code using them is the same.
 #ifdef _WIN32
 #include <ws2tcpip.h>
 #else
@@ -18,6 +19,7 @@
 #endif
 
 #include "leadgen/net/abort.hpp"
+#include "platform/environment.hpp"
 #include "session_impl.hpp"
 
 namespace leadgen::detail {
@@ -163,11 +165,11 @@ void set_method_and_body(CURL* curl, std::string_view method, const Body& body) 
 void set_trust_store(CURL* curl) {
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
-    if (const char* file = std::getenv("SSL_CERT_FILE"); file && *file) {
-        curl_easy_setopt(curl, CURLOPT_CAINFO, file);
+    if (const auto file = platform::get_env("SSL_CERT_FILE"); file && !file->empty()) {
+        curl_easy_setopt(curl, CURLOPT_CAINFO, file->c_str());
     }
-    if (const char* dir = std::getenv("SSL_CERT_DIR"); dir && *dir) {
-        curl_easy_setopt(curl, CURLOPT_CAPATH, dir);
+    if (const auto dir = platform::get_env("SSL_CERT_DIR"); dir && !dir->empty()) {
+        curl_easy_setopt(curl, CURLOPT_CAPATH, dir->c_str());
     }
 }
 

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "leadgen/net/charset.hpp"
+#include "leadgen/text/utf8.hpp"
 
 namespace leadgen {
 namespace {
@@ -82,21 +83,6 @@ std::optional<std::string> charset_of_meta(std::string_view body) {
         }
     }
     return std::nullopt;
-}
-
-bool is_valid_utf8(std::string_view body) {
-    const auto* s = reinterpret_cast<const uint8_t*>(body.data());
-    const auto length = static_cast<int32_t>(body.size());
-    for (int32_t i = 0; i < length;) {
-        if (s[i] < 0x80) {
-            ++i;
-            continue;
-        }
-        UChar32 c;
-        U8_NEXT(s, i, length, c);
-        if (c < 0) return false;
-    }
-    return true;
 }
 
 std::optional<std::string> charset_of_detector(std::string_view body) {

@@ -3,16 +3,12 @@
 #include <algorithm>
 #include <cctype>
 
+#include "leadgen/text/trim.hpp"
+
 namespace leadgen {
 namespace {
 
 constexpr std::string_view kBom = "\xEF\xBB\xBF";
-
-std::string_view trim(std::string_view text) {
-    const auto first = text.find_first_not_of(" \t");
-    if (first == std::string_view::npos) return {};
-    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
-}
 
 std::string lower_ascii(std::string_view text) {
     std::string out(text);
@@ -159,8 +155,8 @@ RobotsRules RobotsRules::parse(std::string_view robots_txt) {
         line = line.substr(0, line.find('#'));
         const std::size_t colon = line.find(':');
         if (colon == std::string_view::npos) continue;
-        const std::string key = lower_ascii(trim(line.substr(0, colon)));
-        const std::string_view value = trim(line.substr(colon + 1));
+        const std::string key = lower_ascii(trim_ascii(line.substr(0, colon), kBlanks));
+        const std::string_view value = trim_ascii(line.substr(colon + 1), kBlanks);
         if (key == "user-agent") {
             if (rules.groups_.empty() || in_rules) rules.groups_.emplace_back();
             rules.groups_.back().agents.push_back(lower_ascii(value));

@@ -45,17 +45,6 @@ std::optional<UrlParts> parts_of(CURLU* handle) {
     return parts;
 }
 
-bool is_valid_utf8(std::string_view text) {
-    const auto* s = reinterpret_cast<const uint8_t*>(text.data());
-    const auto length = static_cast<int32_t>(text.size());
-    for (int32_t i = 0; i < length;) {
-        UChar32 c;
-        U8_NEXT(s, i, length, c);
-        if (c < 0) return false;
-    }
-    return true;
-}
-
 // A path of unreserved characters and slashes with no "." or ".." segment, optionally followed
 // by a fragment: libcurl would neither encode nor rewrite any of it.
 std::optional<std::string_view> plain_absolute_path(std::string_view ref) {

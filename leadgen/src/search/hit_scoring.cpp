@@ -3,6 +3,7 @@
 #include <array>
 
 #include "leadgen/scrape/url.hpp"
+#include "leadgen/text/trim.hpp"
 #include "leadgen/text/utf8.hpp"
 
 namespace leadgen {
@@ -29,13 +30,6 @@ std::string without_blanks(std::string_view text) {
     return out;
 }
 
-std::string trimmed(std::string text) {
-    constexpr std::string_view kWhite = " \t\n\r\f\v";
-    const auto first = text.find_first_not_of(kWhite);
-    if (first == std::string::npos) return "";
-    return text.substr(first, text.find_last_not_of(kWhite) - first + 1);
-}
-
 bool contains(std::string_view text, std::string_view part) {
     return text.find(part) != std::string_view::npos;
 }
@@ -50,7 +44,7 @@ bool is_top_page(std::string_view path) {
 std::string core_company_name(std::string_view name) {
     std::string core(name);
     for (const auto form : kLegalForms) erase_all(core, form);
-    return trimmed(without_blanks(core));
+    return std::string(trim_ascii(without_blanks(core)));
 }
 
 bool is_excluded(std::string_view url, const std::vector<std::string>& excluded_domains) {

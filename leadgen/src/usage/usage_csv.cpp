@@ -11,6 +11,7 @@
 
 #include "leadgen/csv/csv.hpp"
 #include "leadgen/log/logger.hpp"
+#include "leadgen/text/trim.hpp"
 #include "leadgen/text/utf8.hpp"
 #include "leadgen/usage/service_labels.hpp"
 #include "leadgen/usage/usage_tracker.hpp"
@@ -42,15 +43,8 @@ std::string detail_rows(const std::vector<UsageRecord>& records, double usd_jpy)
     return out;
 }
 
-std::string trim(std::string_view text) {
-    const auto first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string_view::npos) return "";
-    const auto last = text.find_last_not_of(" \t\r\n");
-    return std::string(text.substr(first, last - first + 1));
-}
-
 double number_cell(const std::string& raw, const char* column, std::size_t row) {
-    std::string text = trim(raw);
+    std::string text(trim_ascii(raw, " \t\r\n"));
     if (text.empty()) return 0.0;
     if (text[0] == '+') text.erase(0, 1);
     double value = 0.0;

@@ -1,11 +1,11 @@
 #include "leadgen/usage/usage_tracker.hpp"
 
 #include <cstdio>
-#include <ctime>
 
 #include "leadgen/log/logger.hpp"
 #include "leadgen/text/utf8.hpp"
 #include "leadgen/usage/service_labels.hpp"
+#include "platform/local_time.hpp"
 
 namespace leadgen {
 namespace {
@@ -35,16 +35,7 @@ std::string with_thousands(double value) {
 }  // namespace
 
 std::string local_timestamp() {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-#ifdef _WIN32
-    localtime_s(&local, &now);
-#else
-    localtime_r(&now, &local);
-#endif
-    char buffer[32];
-    std::strftime(buffer, sizeof buffer, "%Y-%m-%dT%H:%M:%S", &local);
-    return buffer;
+    return platform::format_local(std::chrono::system_clock::now(), "%Y-%m-%dT%H:%M:%S");
 }
 
 UsageTracker::UsageTracker(PricingConfig pricing, Clock clock)

@@ -18,4 +18,8 @@ bool has_stdout();
 // True when standard output is an interactive terminal.
 bool stdout_is_terminal();
 
+// Makes the console show UTF-8 output as such (Windows consoles otherwise use the legacy code
+// page); nothing to do elsewhere.
+void use_utf8_console();
+
 }  // namespace platform

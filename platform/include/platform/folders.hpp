@@ -11,4 +11,8 @@ std::filesystem::path home_folder();
 // Windows: AppData\Local under the home folder. POSIX: $XDG_DATA_HOME, else ~/.local/share.
 std::filesystem::path local_app_data_fallback();
 
+// The folder holding the running program's executable; the current folder when the system does
+// not tell (never throws).
+std::filesystem::path program_folder();
+
 }  // namespace platform

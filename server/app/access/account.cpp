@@ -1,6 +1,6 @@
 #include "app/access/account.hpp"
 
-#include "app/access/rules.hpp"
+#include "app/policy/sending_rules.hpp"
 #include "app/db/stamps.hpp"
 
 namespace kovanta {

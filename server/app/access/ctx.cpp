@@ -3,19 +3,12 @@
 #include <openssl/crypto.h>
 
 #include "app/access/account.hpp"
-#include "app/http/api_error.hpp"
+#include "app/errors/api_error.hpp"
+#include "leadgen/text/trim.hpp"
 
 namespace kovanta {
 
 namespace {
-
-bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; }
-
-std::string_view trim(std::string_view text) {
-    while (!text.empty() && is_blank(text.front())) text.remove_prefix(1);
-    while (!text.empty() && is_blank(text.back())) text.remove_suffix(1);
-    return text;
-}
 
 bool is_ascii(std::string_view text) {
     for (char c : text) {
@@ -29,7 +22,7 @@ bool is_ascii(std::string_view text) {
 bool token_matches(std::string_view authorization, std::string_view token) {
     constexpr std::string_view kPrefix = "Bearer ";
     if (authorization.substr(0, kPrefix.size()) == kPrefix) authorization.remove_prefix(kPrefix.size());
-    const std::string_view presented = trim(authorization);
+    const std::string_view presented = leadgen::trim_ascii(authorization);
     if (presented.empty() || token.empty() || !is_ascii(presented)) return false;
     if (presented.size() != token.size()) return false;
     return CRYPTO_memcmp(presented.data(), token.data(), token.size()) == 0;

@@ -1,23 +1,15 @@
 #include "app/db/stamps.hpp"
 
+#include "platform/local_time.hpp"
+
 #include <openssl/rand.h>
 
 #include <array>
-#include <ctime>
 #include <stdexcept>
 
 namespace kovanta {
 
 namespace {
-
-std::string format_local(Clock::time_point t, const char* format) {
-    const std::time_t seconds = Clock::to_time_t(t);
-    std::tm local{};
-    localtime_r(&seconds, &local);
-    char text[32];
-    const size_t n = std::strftime(text, sizeof text, format, &local);
-    return std::string(text, n);
-}
 
 std::string uuid4_hex() {
     std::array<unsigned char, 16> bytes{};
@@ -38,11 +30,18 @@ std::string uuid4_hex() {
 
 }  // namespace
 
-std::string format_stamp(Clock::time_point t) { return format_local(t, "%Y-%m-%dT%H:%M"); }
+std::string format_stamp(Clock::time_point t) { return platform::format_local(t, "%Y-%m-%dT%H:%M"); }
 
 std::string now_str() { return format_stamp(Clock::now()); }
 
-std::string today_str() { return format_local(Clock::now(), "%Y-%m-%d"); }
+std::string today_str() { return platform::format_local(Clock::now(), "%Y-%m-%d"); }
+
+std::string month_day_time(std::string_view stamp) {
+    auto part = [stamp](size_t pos, size_t n) {
+        return pos < stamp.size() ? std::string(stamp.substr(pos, n)) : std::string();
+    };
+    return part(5, 2) + "/" + part(8, 2) + " " + part(11, 5);
+}
 
 std::string new_id() { return uuid4_hex().substr(0, 16); }
 

@@ -2,6 +2,7 @@
 // Time stamps and identifiers shared by every record.
 #include <chrono>
 #include <string>
+#include <string_view>
 
 namespace kovanta {
 
@@ -13,6 +14,9 @@ std::string format_stamp(Clock::time_point t);
 
 // Local date as "YYYY-MM-DD".
 std::string today_str();
+
+// "MM/DD HH:MM" of a stamp "YYYY-MM-DDTHH:MM", for sentences of the activity log.
+std::string month_day_time(std::string_view stamp);
 
 // The first 16 lower-case hexadecimal digits of a random version-4 UUID.
 std::string new_id();

@@ -1,11 +1,12 @@
 #include "app/entry/backup.hpp"
 
+#include "platform/local_time.hpp"
+
 #include <SQLiteCpp/Backup.h>
 #include <SQLiteCpp/Database.h>
 
 #include <algorithm>
 #include <stdexcept>
-#include <ctime>
 #include <vector>
 
 namespace kovanta {
@@ -13,12 +14,7 @@ namespace kovanta {
 namespace {
 
 std::string backup_name(Clock::time_point now) {
-    const std::time_t seconds = Clock::to_time_t(now);
-    std::tm local{};
-    localtime_r(&seconds, &local);
-    char name[64];
-    std::strftime(name, sizeof name, "kovanta-%Y%m%d-%H%M.db", &local);
-    return name;
+    return platform::format_local(now, "kovanta-%Y%m%d-%H%M.db");
 }
 
 bool is_backup_name(const std::string& name) {

@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "app/testing/temp_database.hpp"
+#include "platform/local_time.hpp"
 
 namespace kovanta {
 namespace {
@@ -25,7 +26,7 @@ Clock::time_point at(int day, int hour, int minute, int second = 0) {
     t.tm_min = minute;
     t.tm_sec = second;
     t.tm_isdst = -1;
-    return Clock::from_time_t(std::mktime(&t));
+    return platform::from_local_tm(t);
 }
 
 TEST(Backup, NoDatabaseCreatesNothing) {

@@ -3,8 +3,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/random.hpp"
-#include "app/settings.hpp"
+#include "app/crypto/random.hpp"
+#include "app/config/env_settings.hpp"
+#include "leadgen/text/trim.hpp"
 #include "platform/environment.hpp"
 #include "platform/files.hpp"
 #include "platform/folders.hpp"
@@ -12,13 +13,6 @@
 namespace kovanta {
 
 namespace {
-
-std::string trimmed(const std::string& text) {
-    const char* blanks = " \t\r\n\f\v";
-    const size_t first = text.find_first_not_of(blanks);
-    if (first == std::string::npos) return "";
-    return text.substr(first, text.find_last_not_of(blanks) - first + 1);
-}
 
 void set_if_absent(const std::string& name, const std::string& value) {
     if (!platform::get_env(name)) platform::set_env(name, value);
@@ -48,7 +42,7 @@ std::string ensure_secret_file(const std::filesystem::path& data_dir) {
     std::ifstream in(file, std::ios::binary);
     std::ostringstream content;
     content << in.rdbuf();
-    auto secret = trimmed(content.str());
+    auto secret = std::string(leadgen::trim_ascii(content.str()));
     if (!in || secret.empty()) {
         throw std::runtime_error("secret.key を読み込めません（空か読み取りできません）: " +
                                  file.string());

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/http/api_error.hpp"
+#include "app/errors/api_error.hpp"
 
 namespace kovanta {
 

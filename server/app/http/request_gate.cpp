@@ -6,9 +6,8 @@
 #include <memory>
 
 #include "app/access/ctx.hpp"
-#include "app/access/domains.hpp"
 #include "app/http/responses.hpp"
-#include "app/jobs/csv_upload.hpp"
+#include "leadgen/text/utf8.hpp"
 
 namespace kovanta {
 
@@ -20,7 +19,7 @@ bool own_host(const std::string& host, int port) {
     const std::string suffix = ":" + std::to_string(port);
     const std::array<std::string, 3> names{"127.0.0.1" + suffix, "localhost" + suffix,
                                            "[::1]" + suffix};
-    return std::find(names.begin(), names.end(), lower(host)) != names.end();
+    return std::find(names.begin(), names.end(), leadgen::utf8_to_lower(host)) != names.end();
 }
 
 bool has_body(const httplib::Request& req) {
@@ -61,7 +60,7 @@ void install_request_gate(httplib::Server& server, GateRules rules) {
         if (!token_matches(req.get_header_value("Authorization"), r.token)) {
             return refuse(res, 401, kTokenRefused);
         }
-        const auto encoding = lower(req.get_header_value("Content-Encoding"));
+        const auto encoding = leadgen::utf8_to_lower(req.get_header_value("Content-Encoding"));
         if (!encoding.empty() && encoding != "identity") {
             return refuse(res, 415, "圧縮されたリクエストには対応していません");
         }
@@ -69,7 +68,7 @@ void install_request_gate(httplib::Server& server, GateRules rules) {
         const auto limit = upload ? r.upload_max_bytes : r.body_max_bytes;
         const auto length = declared_length(req);
         if (length && *length > limit) {
-            return refuse(res, 413, upload ? kUploadTooLarge : "リクエストが大きすぎます");
+            return refuse(res, 413, upload ? r.upload_too_large.c_str() : "リクエストが大きすぎます");
         }
         return Answer::Unhandled;
     });

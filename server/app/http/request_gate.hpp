@@ -18,6 +18,7 @@ struct GateRules {
     httplib::Server::HandlerWithResponse preflight;  // from install_cors
     std::string upload_path;                         // the one route that takes a file
     std::size_t upload_max_bytes = 0;
+    std::string upload_too_large;  // the answer's detail for a file over its limit
     std::size_t body_max_bytes = 0;
 };
 

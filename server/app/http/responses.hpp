@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/http/api_error.hpp"
+#include "app/errors/api_error.hpp"
 
 namespace kovanta {
 

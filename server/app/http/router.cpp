@@ -4,7 +4,7 @@
 
 #include <typeinfo>
 
-#include "app/http/api_error.hpp"
+#include "app/errors/api_error.hpp"
 #include "app/http/responses.hpp"
 
 namespace kovanta {

@@ -2,10 +2,10 @@
 
 #include <map>
 
-#include "app/http/api_error.hpp"
-#include "app/text.hpp"
+#include "app/errors/api_error.hpp"
 #include "leadgen/csv/csv.hpp"
 #include "leadgen/net/charset.hpp"
+#include "leadgen/text/trim.hpp"
 
 namespace kovanta {
 
@@ -25,7 +25,7 @@ std::string key_of(const std::string& header) {
         {"企業名", "name"},    {"会社名", "name"},       {"住所", "address"}, {"所在地", "address"},
         {"電話番号", "phone"}, {"電話", "phone"},        {"URL", "url"},      {"ホームページ", "url"},
         {"業種", "industry"},  {"メモ", "memo"}};
-    std::string trimmed = trim(header);
+    std::string trimmed = leadgen::trim(header);
     const auto it = aliases.find(trimmed);
     return it == aliases.end() ? trimmed : it->second;
 }
@@ -64,7 +64,7 @@ std::vector<nlohmann::json> named_rows(const std::string& text) {
         nlohmann::json row = nlohmann::json::object();
         for (std::size_t c = 0; c < keys.size(); ++c) {
             // The later of two columns with the same key wins.
-            row[keys[c]] = c < records[r].size() ? trim(records[r][c]) : std::string();
+            row[keys[c]] = c < records[r].size() ? leadgen::trim(records[r][c]) : std::string();
         }
         if (row.contains("name") && !row["name"].get<std::string>().empty()) {
             rows.push_back(std::move(row));

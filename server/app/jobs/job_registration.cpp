@@ -2,7 +2,7 @@
 
 #include <SQLiteCpp/Statement.h>
 
-#include "app/http/api_error.hpp"
+#include "app/errors/api_error.hpp"
 #include "app/jobs/create_job.hpp"
 #include "app/jobs/csv_upload.hpp"
 #include "app/jobs/job_requests.hpp"

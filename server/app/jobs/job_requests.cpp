@@ -5,7 +5,7 @@
 
 #include "app/db/records/credential.hpp"
 #include "app/jobs/json_fields.hpp"
-#include "app/text.hpp"
+#include "leadgen/text/trim.hpp"
 
 namespace kovanta {
 
@@ -30,7 +30,7 @@ std::string joined(const std::vector<std::string>& items, const char* separator)
 std::vector<std::string> cleaned(const std::vector<std::string>& items) {
     std::vector<std::string> out;
     for (const auto& item : items) {
-        auto value = trim(item);
+        auto value = leadgen::trim(item);
         if (!value.empty()) out.push_back(std::move(value));
     }
     return out;

@@ -1,9 +1,9 @@
 #include "app/jobs/schedule_timing.hpp"
 
 #include <cstdio>
-#include <ctime>
 
 #include "app/jobs/job_requests.hpp"
+#include "platform/local_time.hpp"
 
 namespace kovanta {
 
@@ -18,9 +18,7 @@ int two_digits(const std::string& text, std::size_t at) {
 }  // namespace
 
 LocalMoment local_now() {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
+    const std::tm local = platform::local_tm(system_clock::now());
     const auto day = local_days(year(local.tm_year + 1900) / month(local.tm_mon + 1) /
                                 std::chrono::day(local.tm_mday));
     return day + hours(local.tm_hour) + minutes(local.tm_min) + seconds(local.tm_sec);

@@ -2,7 +2,7 @@
 
 #include "app/access/activity_log.hpp"
 #include "app/db/stamps.hpp"
-#include "app/http/api_error.hpp"
+#include "app/errors/api_error.hpp"
 #include "app/jobs/job_requests.hpp"
 #include "app/jobs/schedule_timing.hpp"
 

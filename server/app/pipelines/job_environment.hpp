@@ -3,7 +3,7 @@
 // the shipped base configuration, and the flag that says the server is shutting down.
 #include <atomic>
 
-#include "app/secrets.hpp"
+#include "app/crypto/secrets.hpp"
 #include "leadgen/config/app_config.hpp"
 
 namespace kovanta {

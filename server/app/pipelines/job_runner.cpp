@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "app/access/activity_log.hpp"
-#include "app/access/rules.hpp"
+#include "app/policy/sending_rules.hpp"
 #include "app/db/stamps.hpp"
 #include "app/jobs/json_fields.hpp"
 #include "app/pipelines/generation.hpp"

@@ -3,6 +3,7 @@
 #include <SQLiteCpp/Statement.h>
 #include <gtest/gtest.h>
 
+#include "app/config/env_settings.hpp"
 #include "app/db/records/company.hpp"
 #include "app/db/records/service_profile.hpp"
 #include "app/jobs/create_job.hpp"
@@ -37,7 +38,7 @@ protected:
     }
     static void TearDownTestSuite() { delete fakes_; }
 
-    PipelinesTest() : database_(std::vector<std::string>{}), box_(with_secret()) {
+    PipelinesTest() : database_(std::vector<std::string>{}), box_(secret_box(with_secret())) {
         fakes_->reset();
         base_.scraper.sleep_seconds = 0;
         base_.search.request_interval_seconds = 0;

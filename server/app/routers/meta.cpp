@@ -2,7 +2,7 @@
 
 #include "app/db/stamps.hpp"
 #include "app/http/responses.hpp"
-#include "app/version.hpp"
+#include "app/config/version.hpp"
 
 namespace kovanta {
 

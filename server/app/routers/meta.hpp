@@ -1,7 +1,7 @@
 #pragma once
 // GET /api/meta and GET /api/health: answered without a token, hold no secret.
 #include "app/http/router.hpp"
-#include "app/settings.hpp"
+#include "app/config/env_settings.hpp"
 
 namespace kovanta {
 

@@ -4,9 +4,9 @@
 
 #include "app/http/body_reader.hpp"
 #include "app/http/responses.hpp"
-#include "app/services/settings/credential_settings.hpp"
-#include "app/services/settings/profiles.hpp"
-#include "app/services/settings/tenant_settings.hpp"
+#include "app/services/preferences/credential_settings.hpp"
+#include "app/services/preferences/profiles.hpp"
+#include "app/services/preferences/tenant_settings.hpp"
 #include "app/routers/route_support.hpp"
 #include "app/views/record_views.hpp"
 #include "app/views/service_views.hpp"

@@ -6,7 +6,7 @@
 
 #include "app/access/account.hpp"
 #include "app/access/ctx.hpp"
-#include "app/http/api_error.hpp"
+#include "app/errors/api_error.hpp"
 #include "app/testing/jobs_database.hpp"
 
 namespace kovanta::testing {

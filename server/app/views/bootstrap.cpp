@@ -6,7 +6,7 @@
 #include <atomic>
 #include <mutex>
 
-#include "app/access/rules.hpp"
+#include "app/policy/sending_rules.hpp"
 #include "app/views/column_writer.hpp"
 #include "app/views/record_views.hpp"
 #include "app/views/service_views.hpp"

@@ -26,7 +26,4 @@ std::optional<EnvFile> read_env_file(const std::filesystem::path& path);
 // ".env" in the program's folder or the nearest folder above it that has one.
 std::optional<std::filesystem::path> find_env_file();
 
-// The folder of the running executable; the current folder when it cannot be told.
-std::filesystem::path program_folder();
-
 }  // namespace leadgen

@@ -18,6 +18,9 @@ std::string utf8_prefix(std::string_view text, std::size_t count);
 // `text` followed by blanks up to `width` code points; longer text is left as it is.
 std::string utf8_pad_right(std::string_view text, std::size_t width);
 
+// True when `text` is well-formed UTF-8 (no stray, overlong or surrogate sequences).
+bool is_valid_utf8(std::string_view text);
+
 // Unicode lower case, locale-independent.
 std::string utf8_to_lower(std::string_view text);
 

@@ -1,7 +1,6 @@
 #include "app/services/credentials/connection_check.hpp"
 
 #include <chrono>
-#include <ctime>
 #include <memory>
 
 #include "app/services/credentials/mail_connection_check.hpp"
@@ -10,6 +9,7 @@
 #include "leadgen/net/service_urls.hpp"
 #include "leadgen/search/serper_provider.hpp"
 #include "leadgen/text/utf8.hpp"
+#include "platform/local_time.hpp"
 
 namespace kovanta {
 
@@ -21,12 +21,8 @@ leadgen::HttpSession test_session() {
 
 // Yesterday's local date, "YYYY-MM-DD": the registry only answers for days already closed.
 std::string yesterday() {
-    const auto then = std::chrono::system_clock::now() - std::chrono::hours(24);
-    const std::time_t seconds = std::chrono::system_clock::to_time_t(then);
-    std::tm local{};
-    localtime_r(&seconds, &local);
-    char text[16];
-    return std::string(text, std::strftime(text, sizeof text, "%Y-%m-%d", &local));
+    return platform::format_local(std::chrono::system_clock::now() - std::chrono::hours(24),
+                                  "%Y-%m-%d");
 }
 
 ConnectionResult test_serper(const std::string& value) {

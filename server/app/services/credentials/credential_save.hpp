@@ -5,7 +5,7 @@
 
 #include "app/db/records/credential.hpp"
 #include "app/db/unit_of_work.hpp"
-#include "app/secrets.hpp"
+#include "app/crypto/secrets.hpp"
 #include "app/services/credentials/connection_check.hpp"
 
 namespace kovanta {

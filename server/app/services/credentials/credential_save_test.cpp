@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/config/env_settings.hpp"
 #include "app/testing/jobs_database.hpp"
 
 namespace kovanta {
@@ -27,7 +28,7 @@ TEST(DisplayForm, ShowsTheSenderOrTheKeysLastCharacters) {
 
 class CheckAndStore : public ::testing::Test {
   protected:
-    CheckAndStore() : database_(std::vector<std::string>{}), box_(settings()) {}
+    CheckAndStore() : database_(std::vector<std::string>{}), box_(secret_box(settings())) {}
     static Settings settings() {
         Settings s;
         s.secret_key = "unit-test-secret";

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/config/env_settings.hpp"
 #include "app/testing/jobs_database.hpp"
 
 namespace kovanta {
@@ -15,7 +16,7 @@ Settings with_secret(const std::string& secret) {
 
 class CredentialStore : public ::testing::Test {
 protected:
-    CredentialStore() : database_(std::vector<std::string>{}), box_(with_secret("s1")) {}
+    CredentialStore() : database_(std::vector<std::string>{}), box_(secret_box(with_secret("s1"))) {}
 
     void store(const std::string& key, const std::string& value, const SecretBox& box) {
         db::UnitOfWork uow(database_.pool(), db::UnitOfWork::Mode::kWrite);
@@ -35,7 +36,7 @@ protected:
 
 TEST_F(CredentialStore, KeysOpenWithTheSecretThatSealedThem) {
     store("serper", "serper-key", box_);
-    store("nta", "nta-id", SecretBox(with_secret("lost secret")));
+    store("nta", "nta-id", secret_box(with_secret("lost secret")));
     store("smtp", R"({"host":"smtp.example.jp","from":"営業 <a@example.jp>"})", box_);
     db::UnitOfWork uow(database_.pool(), db::UnitOfWork::Mode::kRead);
 

@@ -3,7 +3,7 @@
 #include <SQLiteCpp/Statement.h>
 
 #include "app/access/activity_log.hpp"
-#include "app/access/domains.hpp"
+#include "app/policy/domains.hpp"
 #include "app/db/records/lead_alias.hpp"
 #include "app/db/stamps.hpp"
 #include "app/services/dedup/dedup_keys.hpp"

@@ -1,6 +1,6 @@
 #include "app/services/dedup/dedup_keys.hpp"
 
-#include "app/access/domains.hpp"
+#include "app/policy/domains.hpp"
 
 namespace kovanta {
 

@@ -7,10 +7,11 @@
 #include <unordered_map>
 
 #include "app/access/activity_log.hpp"
-#include "app/access/warnings.hpp"
+#include "app/policy/contact_warnings.hpp"
 #include "app/db/records/company.hpp"
 #include "app/db/row.hpp"
 #include "leadgen/csv/csv.hpp"
+#include "platform/local_time.hpp"
 
 namespace kovanta {
 
@@ -120,12 +121,7 @@ std::string export_activities_csv(Ctx& ctx, const std::optional<std::vector<std:
 }
 
 std::string export_file_name(const std::string& base) {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char stamp[32];
-    std::strftime(stamp, sizeof stamp, "_%Y%m%d_%H%M.csv", &local);
-    return base + stamp;
+    return base + platform::format_local(std::chrono::system_clock::now(), "_%Y%m%d_%H%M.csv");
 }
 
 }  // namespace kovanta

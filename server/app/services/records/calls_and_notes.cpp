@@ -5,7 +5,6 @@
 #include "app/db/records/suppression.hpp"
 #include "app/db/stamps.hpp"
 #include "app/services/records/lookups.hpp"
-#include "app/text.hpp"
 
 namespace kovanta {
 

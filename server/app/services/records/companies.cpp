@@ -3,13 +3,13 @@
 #include "app/access/activity_log.hpp"
 #include "app/db/records/suppression.hpp"
 #include "app/db/stamps.hpp"
-#include "app/http/api_error.hpp"
+#include "app/errors/api_error.hpp"
 #include "app/services/records/lookups.hpp"
 
 namespace kovanta {
 
 bool is_company_status(const std::string& status) {
-    for (const char* s : COMPANY_STATUSES) {
+    for (const char* s : kCompanyStatuses) {
         if (status == s) return true;
     }
     return false;

@@ -7,11 +7,9 @@
 #include <vector>
 
 #include "app/access/ctx.hpp"
+#include "app/db/records/company_status.hpp"
 
 namespace kovanta {
-
-inline constexpr std::array<const char*, 6> COMPANY_STATUSES = {
-    "未着手", "アプローチ中", "商談中", "受注", "失注", "対象外"};
 
 bool is_company_status(const std::string& status);
 
@@ -24,7 +22,7 @@ struct CompanyPatch {
     std::optional<bool> unsubscribed;
 };
 
-// Throws ApiError 404 for an unknown company, 400 for a status outside COMPANY_STATUSES or a
+// Throws ApiError 404 for an unknown company, 400 for a status outside kCompanyStatuses or a
 // warning cleared without a reason.
 void patch_company(Ctx& ctx, const std::string& company_id, const CompanyPatch& patch);
 

@@ -2,9 +2,9 @@
 
 #include "app/access/activity_log.hpp"
 #include "app/db/stamps.hpp"
-#include "app/http/api_error.hpp"
+#include "app/errors/api_error.hpp"
 #include "app/services/records/lookups.hpp"
-#include "app/text.hpp"
+#include "leadgen/text/trim.hpp"
 #include "leadgen/text/utf8.hpp"
 
 namespace kovanta {
@@ -18,7 +18,7 @@ bool looks_like_mail_address(const std::string& email) {
     if (at == std::string::npos || at == 0 || email.find('@', at + 1) != std::string::npos) {
         return false;
     }
-    if (has_space(email)) return false;
+    if (leadgen::has_space(email)) return false;
     const std::string_view domain = std::string_view(email).substr(at + 1);
     for (size_t i = 1; i + 1 < domain.size(); ++i) {
         if (domain[i] == '.') return true;
@@ -27,8 +27,8 @@ bool looks_like_mail_address(const std::string& email) {
 }
 
 void apply_contact(db::Contact& contact, const ContactIn& in) {
-    ContactIn t{trim(in.name), trim(in.department), trim(in.title),
-                trim(in.phone), trim(in.email),     trim(in.note)};
+    ContactIn t{leadgen::trim(in.name), leadgen::trim(in.department), leadgen::trim(in.title),
+                leadgen::trim(in.phone), leadgen::trim(in.email),     leadgen::trim(in.note)};
     if (t.name.empty() && t.phone.empty() && t.email.empty()) {
         throw ApiError(400, "氏名・電話番号・メールアドレスのいずれかを入力してください");
     }

@@ -1,6 +1,6 @@
 #include "app/services/records/lookups.hpp"
 
-#include "app/http/api_error.hpp"
+#include "app/errors/api_error.hpp"
 
 namespace kovanta {
 

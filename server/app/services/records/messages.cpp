@@ -1,11 +1,10 @@
 #include "app/services/records/messages.hpp"
 
 #include "app/access/activity_log.hpp"
-#include "app/access/warnings.hpp"
+#include "app/policy/contact_warnings.hpp"
 #include "app/db/stamps.hpp"
-#include "app/http/api_error.hpp"
+#include "app/errors/api_error.hpp"
 #include "app/services/records/lookups.hpp"
-#include "app/text.hpp"
 
 namespace kovanta {
 

@@ -1,20 +1,20 @@
 #include "app/services/records/suppressions.hpp"
 
 #include "app/access/activity_log.hpp"
-#include "app/access/domains.hpp"
-#include "app/access/warnings.hpp"
+#include "app/policy/domains.hpp"
+#include "app/policy/contact_warnings.hpp"
 #include "app/db/records/message.hpp"
 #include "app/db/records/suppression.hpp"
 #include "app/db/stamps.hpp"
-#include "app/http/api_error.hpp"
+#include "app/errors/api_error.hpp"
 #include "app/services/records/lookups.hpp"
-#include "app/text.hpp"
+#include "leadgen/text/trim.hpp"
 
 namespace kovanta {
 
 std::string add_suppression(Ctx& ctx, const std::string& kind, const std::string& value,
                             const std::string& reason) {
-    const std::string trimmed = trim(value);
+    const std::string trimmed = leadgen::trim(value);
     if (trimmed.empty()) throw ApiError(400, "対象を入力してください");
     const bool lower_case = kind == "メールアドレス" || kind == "ドメイン";
     const db::Suppression entry{new_id(), ctx.tenant.id, kind,

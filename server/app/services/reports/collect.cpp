@@ -8,6 +8,7 @@
 #include <unordered_map>
 
 #include "app/access/activity_log.hpp"
+#include "app/db/records/company_status.hpp"
 #include "app/db/row.hpp"
 
 namespace kovanta::reports {
@@ -172,7 +173,7 @@ class Collector {
         std::unordered_map<std::string, long long> counts;
         while (q.executeStep()) counts[q.getColumn(0).getString()] = q.getColumn(1).getInt64();
         std::vector<CountRow> rows;
-        for (const char* status : STATUSES) rows.emplace_back(status, counts[status]);
+        for (const char* status : kCompanyStatuses) rows.emplace_back(status, counts[status]);
         return rows;
     }
 

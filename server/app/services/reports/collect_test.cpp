@@ -4,6 +4,7 @@
 
 #include "app/access/activity_log.hpp"
 #include "app/services/reports/report_fixture.hpp"
+#include "platform/local_time.hpp"
 
 namespace kovanta::reports {
 namespace {
@@ -215,7 +216,7 @@ TEST(BuildReport, GeneratedAtIsLocalTimeWithABlank) {
     local.tm_hour = 7;
     local.tm_min = 5;
     local.tm_isdst = -1;
-    const auto now = Clock::from_time_t(std::mktime(&local));
+    const auto now = platform::from_local_tm(local);
     const ReportData data =
         build_report(uow, f.tenant(), testing::day("2025-01-01"), testing::day("2025-01-01"), now);
     EXPECT_EQ(data.generated_at, "2025-01-09 07:05");

@@ -13,11 +13,4 @@ std::array<long long, 7> user_counts(const UserRow& r) {
             r.status_changes, r.won,          r.total};
 }
 
-std::string iso_date(Date day) {
-    char text[40];
-    std::snprintf(text, sizeof text, "%04d-%02u-%02u", static_cast<int>(day.year()),
-                  static_cast<unsigned>(day.month()), static_cast<unsigned>(day.day()));
-    return text;
-}
-
 }  // namespace kovanta::reports

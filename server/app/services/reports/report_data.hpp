@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "leadgen/text/iso_date.hpp"
+
 namespace kovanta::reports {
 
 using Date = std::chrono::year_month_day;
@@ -53,8 +55,6 @@ struct ReportData {
     std::vector<CountRow> sources;
 };
 
-inline constexpr std::array<const char*, 6> STATUSES = {"未着手", "アプローチ中", "商談中",
-                                                        "受注",   "失注",         "対象外"};
 
 inline constexpr std::array<const char*, 5> DAILY_HEADER = {"日付", "新規リード", "架電",
                                                             "アポ獲得", "メール送信"};
@@ -71,7 +71,7 @@ inline constexpr std::array<const char*, 8> USER_KEYS = {
 std::array<long long, 4> daily_counts(const DailyRow& row);
 std::array<long long, 7> user_counts(const UserRow& row);
 
-// "YYYY-MM-DD".
-std::string iso_date(Date day);
+// "YYYY-MM-DD"; the one formatter every part of the system uses.
+using leadgen::iso_date;
 
 }  // namespace kovanta::reports

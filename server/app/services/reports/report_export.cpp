@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "app/access/activity_log.hpp"
-#include "app/http/api_error.hpp"
+#include "app/errors/api_error.hpp"
 #include "app/services/reports/collect.hpp"
 #include "app/services/reports/pdf.hpp"
 #include "app/services/reports/xlsx.hpp"

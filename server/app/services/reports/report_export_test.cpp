@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/http/api_error.hpp"
+#include "app/errors/api_error.hpp"
 
 namespace kovanta::reports {
 namespace {
