@@ -18,6 +18,7 @@
 #endif
 
 #include "leadgen/net/abort.hpp"
+#include "leadgen/net/trust_store.hpp"
 #include "session_impl.hpp"
 
 namespace leadgen::detail {
@@ -157,17 +158,6 @@ void set_method_and_body(CURL* curl, std::string_view method, const Body& body) 
         curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
     } else {
         curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, name.c_str());
-    }
-}
-
-void set_trust_store(CURL* curl) {
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
-    if (const char* file = std::getenv("SSL_CERT_FILE"); file && *file) {
-        curl_easy_setopt(curl, CURLOPT_CAINFO, file);
-    }
-    if (const char* dir = std::getenv("SSL_CERT_DIR"); dir && *dir) {
-        curl_easy_setopt(curl, CURLOPT_CAPATH, dir);
     }
 }
 

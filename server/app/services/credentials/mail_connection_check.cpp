@@ -1,8 +1,36 @@
 #include "app/services/credentials/mail_connection_check.hpp"
 
+#include <nlohmann/json.hpp>
+
+#include "app/services/mail/mail_account.hpp"
+#include "app/services/mail/mail_error.hpp"
+#include "app/services/mail/smtp_delivery.hpp"
+
 namespace kovanta {
 
-ConnectionResult test_mail_connection(const std::string&, const std::string&) {
+namespace {
+
+std::string kind_of(const std::exception& error) {
+    if (const auto* mail = dynamic_cast<const mail::MailError*>(&error)) return mail->kind();
+    if (dynamic_cast<const nlohmann::json::exception*>(&error)) return "MalformedValueError";
+    return "Error";
+}
+
+ConnectionResult test_smtp(const std::string& value) {
+    mail::MailAccount account;
+    try {
+        account = mail::read_mail_account(nlohmann::json::parse(value));
+        mail::smtp_login_check(account);
+    } catch (const std::exception& e) {
+        return {false, "接続できません: " + kind_of(e)};
+    }
+    return {true, "接続OK（ログイン成功）"};
+}
+
+}  // namespace
+
+ConnectionResult test_mail_connection(const std::string& key, const std::string& value) {
+    if (key == "smtp") return test_smtp(value);
     return {false, kMailTestUnavailable};
 }
 
