@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/services/mail/imap_session.hpp"
 #include "app/services/mail/mail_account.hpp"
 #include "app/services/mail/mail_error.hpp"
 #include "app/services/mail/smtp_delivery.hpp"
@@ -24,7 +25,17 @@ ConnectionResult test_smtp(const std::string& value) {
     } catch (const std::exception& e) {
         return {false, "接続できません: " + kind_of(e)};
     }
-    return {true, "接続OK（ログイン成功）"};
+    if (account.imap_user.empty()) return {true, "接続OK（ログイン成功）"};
+    try {
+        const auto [user, password] = mail::imap_login_for(account);
+        auto imap = mail::open_imap(mail::imap_host_for(account), account.imap_port,
+                                    mail::kSmtpTestTimeout);
+        imap->login(user, password);
+    } catch (const std::exception& e) {
+        return {false, "送信はログインできましたが、受信箱（" + account.imap_user +
+                           "）にログインできません: " + kind_of(e)};
+    }
+    return {true, "接続OK（送信・受信箱ともログイン成功）"};
 }
 
 }  // namespace

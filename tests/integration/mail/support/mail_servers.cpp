@@ -167,6 +167,7 @@ Dovecot::Dovecot(const MailFolder& folder) : port_(free_port()) {
                "first_valid_uid = 0\n"
                "disable_plaintext_auth = yes\n"
                "auth_mechanisms = plain login\n"
+               "auth_failure_delay = 0\n"
                "passdb {\n  driver = passwd-file\n  args = scheme=PLAIN username_format=%u " + d +
                "/passwd\n}\n"
                "userdb {\n  driver = passwd-file\n  args = username_format=%u " + d + "/passwd\n}\n"
