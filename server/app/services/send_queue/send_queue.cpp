@@ -60,6 +60,10 @@ bool SendQueue::process_tenant(db::UnitOfWork& uow, const std::string& tenant_id
     const auto rules = rules_of(*tenant);
     if (!in_window(rules, now)) return false;
     if (const auto next = next_send(tenant_id); next && *next > now) return false;
+    // The due message is looked for before the limits are counted: each alone ends the turn, and
+    // most turns find nothing due.
+    const auto due = send_store::next_due(db, tenant_id, local_stamp(now));
+    if (!due) return false;
     if (send_store::sent_since(db, tenant_id, local_stamp(now - std::chrono::hours(1))) >=
         rule(rules, "perHour")) {
         return false;
@@ -67,8 +71,6 @@ bool SendQueue::process_tenant(db::UnitOfWork& uow, const std::string& tenant_id
     if (send_store::sent_since(db, tenant_id, midnight_stamp(now)) >= rule(rules, "perDay")) {
         return false;
     }
-    const auto due = send_store::next_due(db, tenant_id, local_stamp(now));
-    if (!due) return false;
     const auto message = db::find_message(db, tenant_id, *due);
     if (!message) return false;
     const auto company = db::find_company(db, tenant_id, message->company_id);
