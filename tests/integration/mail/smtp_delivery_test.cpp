@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <unistd.h>
+
 #include <csignal>
 #include <thread>
 
@@ -101,6 +103,41 @@ TEST(SmtpDelivery, WrongPasswordFailsWithoutShowingIt) {
                             app.seed().text("SELECT group_concat(detail, ' ') FROM activities");
     EXPECT_EQ(everything.find("wrong-Secret-991"), std::string::npos);
     EXPECT_EQ(folder.message_count(), 0);
+}
+
+// Port 465 starts in TLS (the port given as text, as the settings screen may send it).
+TEST(SmtpDelivery, Port465SpeaksTlsFromTheFirstByte) {
+    if (::geteuid() != 0) GTEST_SKIP() << "binding port 465 needs root (tests run in a namespace)";
+    MailFolder folder;
+    SmtpServer implicit(folder, SmtpMode::kImplicitTls, DataBehaviour::kDeliver, 465);
+    MailApp app(folder);
+    auto account = smtp_account(465);
+    account["port"] = "465";
+    EXPECT_EQ(app.store_account(account)["status"], "接続OK");
+    const auto id = app.approved_mail("info@target.co.jp", "件名", "本文");
+    ASSERT_EQ(app.wait_status(id, 15s), "送信済み")
+        << app.seed().text("SELECT error FROM messages WHERE id = '" + id + "'") << implicit.log();
+    EXPECT_EQ(implicit.log().find("STARTTLS"), std::string::npos);
+    EXPECT_NE(implicit.log().find("AUTH-OK"), std::string::npos);
+    EXPECT_EQ(folder.message_count(), 1);
+}
+
+// A server that drops the line in the middle of DATA: the mail fails, the next one still goes.
+TEST(SmtpDelivery, ConnectionDroppedDuringDataFailsThatMailOnly) {
+    MailFolder folder;
+    SmtpServer dropping(folder, SmtpMode::kStartTls, DataBehaviour::kDrop);
+    SmtpServer working(folder, SmtpMode::kStartTls);
+    MailApp app(folder);
+    app.store_account(smtp_account(dropping.port()));
+    const auto first = app.approved_mail("one@target.co.jp", "件名", "本文");
+    ASSERT_EQ(app.wait_status(first, 15s), "失敗");
+    const auto error = app.seed().text("SELECT error FROM messages WHERE id = '" + first + "'");
+    EXPECT_EQ(error.rfind("ConnectionError: ", 0), 0u) << error;
+
+    app.store_account(smtp_account(working.port()));
+    const auto second = app.approved_mail("two@target.co.jp", "件名", "本文");
+    EXPECT_EQ(app.wait_status(second, 15s), "送信済み");
+    EXPECT_EQ(app.seed().text("SELECT status FROM messages WHERE id = '" + first + "'"), "失敗");
 }
 
 // The server dies while the SMTP server holds DATA open: after the restart the message is never

@@ -20,6 +20,8 @@ namespace {
 
 constexpr size_t kTextLimit = 20'000;  // characters of report text examined
 constexpr size_t kReasonLimit = 200;
+// Enough bytes for kTextLimit characters in any charset (ISO-2022-JP escapes included).
+constexpr size_t kMaxBytesPerCharacter = 8;
 
 // Visits every part of the tree in order, descending into attached messages.
 void walk(GMimeObject* object, const std::function<void(GMimeObject*)>& visit) {
@@ -152,7 +154,12 @@ std::string report_text(GMimeObject* root) {
         const char* charset = g_mime_object_get_content_type_parameter(part, "charset");
         if (!first) text += '\n';
         first = false;
-        text += leadgen::decode_to_utf8(decoded_body(part), charset ? charset : "");
+        // Only the first characters are read: no need to decode the rest of a huge part.
+        auto bytes = decoded_body(part);
+        if (bytes.size() > kTextLimit * kMaxBytesPerCharacter) {
+            bytes.resize(kTextLimit * kMaxBytesPerCharacter);
+        }
+        text += leadgen::decode_to_utf8(bytes, charset ? charset : "");
     });
     return leadgen::utf8_prefix(text, kTextLimit);
 }

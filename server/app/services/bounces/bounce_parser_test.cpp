@@ -142,6 +142,17 @@ TEST(BounceParser, RulesOfDeliveryStatusAndText) {
     }
 }
 
+// A huge report with no line ends, an unknown charset and invalid encoded words: read, not fatal.
+TEST(BounceParser, HugeAndBrokenReportsGiveWhatTheirTextSays) {
+    std::string huge = "From: postmaster@mx.jp\nSubject: =?x-unknown?B?!!!?=\n"
+                       "Content-Type: text/plain; charset=x-no-such-charset\n\n";
+    huge += "550 5.1.1 user unknown <big@example.jp>\n";
+    huge.append(50u << 20, 'a');
+    const auto bounces = parse_bounce_bytes(huge);
+    ASSERT_EQ(bounces.size(), 1u);
+    EXPECT_EQ(bounces[0].address, "big@example.jp");
+}
+
 TEST(BounceParser, CandidatesByContentTypeSenderOrSubject) {
     struct Case {
         const char* from;

@@ -94,12 +94,16 @@ int MailFolder::message_count(bool bounce_box) const {
     return n;
 }
 
-SmtpServer::SmtpServer(const MailFolder& folder, SmtpMode mode, DataBehaviour data)
-    : port_(free_port()), log_file_(folder.root() / ("smtp-" + std::to_string(port_) + ".log")) {
+SmtpServer::SmtpServer(const MailFolder& folder, SmtpMode mode, DataBehaviour data, int port)
+    : port_(port ? port : free_port()), log_file_(folder.root() / ("smtp-" + std::to_string(port_) + ".log")) {
     write_file(log_file_, "");
     folder.share();
     ChildOptions options;
     options.args = folder.run_as();
+    if (port_ < 1024 && !options.args.empty()) {
+        options.args.push_back("--inh-caps=+net_bind_service");
+        options.args.push_back("--ambient-caps=+net_bind_service");
+    }
     const char* mode_name = mode == SmtpMode::kStartTls      ? "starttls"
                             : mode == SmtpMode::kImplicitTls ? "implicit"
                                                              : "plain";

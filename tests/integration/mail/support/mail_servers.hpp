@@ -51,8 +51,9 @@ enum class DataBehaviour { kDeliver, kHold, kDrop };
 
 class SmtpServer {
 public:
+    // `port` 0 picks a free one; a fixed low port (465) needs root, kept as a bind capability.
     SmtpServer(const MailFolder& folder, SmtpMode mode,
-               DataBehaviour data = DataBehaviour::kDeliver);
+               DataBehaviour data = DataBehaviour::kDeliver, int port = 0);
     int port() const { return port_; }
     // Every line the server logged: "C: <command>", "AUTH-OK", "DELIVERED <file>", "DATA-HELD".
     std::string log() const;

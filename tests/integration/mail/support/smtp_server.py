@@ -101,7 +101,8 @@ def main():
     for sub in ("tmp", "new", "cur"):
         os.makedirs(os.path.join(ARGS.maildir, sub), exist_ok=True)
     smtp_kwargs = dict(authenticator=authenticate, auth_required=True,
-                       auth_require_tls=ARGS.mode != "plain",
+                       # With implicit TLS aiosmtpd does not know the line is encrypted.
+                       auth_require_tls=ARGS.mode == "starttls",
                        auth_exclude_mechanism=["CRAM-MD5"])
     controller_kwargs = {}
     if ARGS.mode == "starttls":
