@@ -122,6 +122,23 @@ TEST(SmtpDelivery, Port465SpeaksTlsFromTheFirstByte) {
     EXPECT_EQ(folder.message_count(), 1);
 }
 
+// A server that offers no login would take the mail without ever checking the password: neither
+// the account test nor the send may pass for a login.
+TEST(SmtpDelivery, ServerOfferingNoLoginIsRefused) {
+    if (::geteuid() != 0) GTEST_SKIP() << "binding port 465 needs root (tests run in a namespace)";
+    MailFolder folder;
+    SmtpServer open_relay(folder, SmtpMode::kImplicitTls, DataBehaviour::kDeliver, 465,
+                          AuthOffer::kNoAuth);
+    MailApp app(folder);
+    EXPECT_EQ(app.store_account(smtp_account(465))["message"],
+              "接続できません: AuthenticationUnavailableError");
+    const auto id = app.approved_mail("info@target.co.jp", "件名", "本文");
+    ASSERT_EQ(app.wait_status(id, 15s), "失敗");
+    const auto error = app.seed().text("SELECT error FROM messages WHERE id = '" + id + "'");
+    EXPECT_EQ(error.rfind("AuthenticationUnavailableError: ", 0), 0u) << error;
+    EXPECT_EQ(folder.message_count(), 0);
+}
+
 // A server that drops the line in the middle of DATA: the mail fails, the next one still goes.
 TEST(SmtpDelivery, ConnectionDroppedDuringDataFailsThatMailOnly) {
     MailFolder folder;

@@ -22,11 +22,17 @@ std::string smtp_url(const MailTransfer& transfer) {
 
 struct Upload {
     const std::string& bytes;
+    const bool& logged_in;
+    bool refused = false;  // the server took the mail without a login
     size_t offset = 0;
 };
 
 size_t read_upload(char* buffer, size_t size, size_t count, void* data) {
     auto& upload = *static_cast<Upload*>(data);
+    if (!upload.logged_in) {  // not one byte of the mail without a login
+        upload.refused = true;
+        return CURL_READFUNC_ABORT;
+    }
     const size_t n = std::min(size * count, upload.bytes.size() - upload.offset);
     std::memcpy(buffer, upload.bytes.data() + upload.offset, n);
     upload.offset += n;
@@ -35,10 +41,37 @@ size_t read_upload(char* buffer, size_t size, size_t count, void* data) {
 
 size_t discard(char*, size_t size, size_t count, void*) { return size * count; }
 
+// libcurl goes on without logging in when the server offers no AUTH; an account with a password
+// that was never used must not pass for a login, nor send as an open relay would.
+int note_auth(CURL*, curl_infotype type, char* data, size_t size, void* sent) {
+    if (type == CURLINFO_HEADER_OUT && size >= 5 && std::memcmp(data, "AUTH ", 5) == 0) {
+        *static_cast<bool*>(sent) = true;
+    }
+    return 0;
+}
+
+void watch_login(MailTransfer& transfer, bool* auth_sent) {
+    curl_easy_setopt(transfer.handle(), CURLOPT_DEBUGFUNCTION, &note_auth);
+    curl_easy_setopt(transfer.handle(), CURLOPT_DEBUGDATA, auth_sent);
+    curl_easy_setopt(transfer.handle(), CURLOPT_VERBOSE, 1L);
+}
+
 struct SList {
     curl_slist* list = nullptr;
     ~SList() { curl_slist_free_all(list); }
 };
+
+void perform_with_login(MailTransfer& transfer, const bool& auth_sent,
+                        const bool& refused_upload = false) {
+    try {
+        transfer.perform();
+    } catch (const MailError&) {
+        if (!refused_upload) throw;
+    }
+    if (!auth_sent) {
+        throw MailError("AuthenticationUnavailableError", "サーバーがログインを受け付けていません");
+    }
+}
 
 }  // namespace
 
@@ -56,7 +89,9 @@ void send_via_smtp(const nlohmann::json& value, const std::string& to, const std
     const auto mail_from = "<" + envelope + ">";
     SList recipients;
     recipients.list = curl_slist_append(nullptr, ("<" + to + ">").c_str());
-    Upload upload{bytes};
+    bool auth_sent = false;
+    watch_login(transfer, &auth_sent);
+    Upload upload{bytes, auth_sent};
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
     curl_easy_setopt(curl, CURLOPT_MAIL_FROM, mail_from.c_str());
     curl_easy_setopt(curl, CURLOPT_MAIL_RCPT, recipients.list);
@@ -64,7 +99,7 @@ void send_via_smtp(const nlohmann::json& value, const std::string& to, const std
     curl_easy_setopt(curl, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(bytes.size()));
     curl_easy_setopt(curl, CURLOPT_READFUNCTION, &read_upload);
     curl_easy_setopt(curl, CURLOPT_READDATA, &upload);
-    transfer.perform();
+    perform_with_login(transfer, auth_sent, upload.refused);
 }
 
 void smtp_login_check(const MailAccount& account, std::chrono::seconds timeout) {
@@ -75,7 +110,9 @@ void smtp_login_check(const MailAccount& account, std::chrono::seconds timeout) 
     // Without a message libcurl logs in and sends this command, then QUIT.
     curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, "NOOP");
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &discard);
-    transfer.perform();
+    bool auth_sent = false;
+    watch_login(transfer, &auth_sent);
+    perform_with_login(transfer, auth_sent);
 }
 
 }  // namespace kovanta::mail

@@ -94,7 +94,8 @@ int MailFolder::message_count(bool bounce_box) const {
     return n;
 }
 
-SmtpServer::SmtpServer(const MailFolder& folder, SmtpMode mode, DataBehaviour data, int port)
+SmtpServer::SmtpServer(const MailFolder& folder, SmtpMode mode, DataBehaviour data, int port,
+                       AuthOffer auth)
     : port_(port ? port : free_port()), log_file_(folder.root() / ("smtp-" + std::to_string(port_) + ".log")) {
     write_file(log_file_, "");
     folder.share();
@@ -118,6 +119,7 @@ SmtpServer::SmtpServer(const MailFolder& folder, SmtpMode mode, DataBehaviour da
     }
     if (data == DataBehaviour::kHold) options.args.push_back("--hold-data");
     if (data == DataBehaviour::kDrop) options.args.push_back("--drop-data");
+    if (auth == AuthOffer::kNoAuth) options.args.push_back("--no-auth");
     process_ = std::make_unique<ChildProcess>(options);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
     while (process_->output().find("READY") == std::string::npos) {

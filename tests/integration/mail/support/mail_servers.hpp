@@ -48,12 +48,15 @@ private:
 
 enum class SmtpMode { kStartTls, kImplicitTls, kPlain };
 enum class DataBehaviour { kDeliver, kHold, kDrop };
+// kNoAuth (implicit TLS only): a server that offers no AUTH and takes mail from anyone.
+enum class AuthOffer { kAuth, kNoAuth };
 
 class SmtpServer {
 public:
     // `port` 0 picks a free one; a fixed low port (465) needs root, kept as a bind capability.
     SmtpServer(const MailFolder& folder, SmtpMode mode,
-               DataBehaviour data = DataBehaviour::kDeliver, int port = 0);
+               DataBehaviour data = DataBehaviour::kDeliver, int port = 0,
+               AuthOffer auth = AuthOffer::kAuth);
     int port() const { return port_; }
     // Every line the server logged: "C: <command>", "AUTH-OK", "DELIVERED <file>", "DATA-HELD".
     std::string log() const;

@@ -8,6 +8,7 @@ test can show what the client did and did not try. Prints READY once it listens.
   --mode starttls | implicit | plain   what the server offers
   --hold-data                          accept DATA, then never answer it (for kill tests)
   --drop-data                          close the connection in the middle of DATA
+  --no-auth                            with implicit TLS: offer no AUTH, take mail from anyone
 """
 import argparse
 import logging
@@ -34,6 +35,7 @@ def parse_args():
     p.add_argument("--log", required=True)
     p.add_argument("--hold-data", action="store_true")
     p.add_argument("--drop-data", action="store_true")
+    p.add_argument("--no-auth", action="store_true", help="offer no AUTH at all")
     return p.parse_args()
 
 
@@ -100,9 +102,10 @@ def main():
     logger.propagate = False
     for sub in ("tmp", "new", "cur"):
         os.makedirs(os.path.join(ARGS.maildir, sub), exist_ok=True)
-    smtp_kwargs = dict(authenticator=authenticate, auth_required=True,
-                       # With implicit TLS aiosmtpd does not know the line is encrypted.
-                       auth_require_tls=ARGS.mode == "starttls",
+    smtp_kwargs = dict(authenticator=authenticate, auth_required=not ARGS.no_auth,
+                       # With implicit TLS aiosmtpd does not know the line is encrypted, so
+                       # requiring TLS for AUTH there leaves AUTH out of EHLO altogether.
+                       auth_require_tls=ARGS.mode == "starttls" or ARGS.no_auth,
                        auth_exclude_mechanism=["CRAM-MD5"])
     controller_kwargs = {}
     if ARGS.mode == "starttls":
