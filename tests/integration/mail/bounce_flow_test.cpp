@@ -37,8 +37,10 @@ TEST(BounceFlow, ReportInTheInboxStopsMailToTheAddressWithoutMarkingAnythingSeen
     const auto company = app.seed().company("返送先株式会社");
     const auto draft = app.seed().message(company, "email", "下書き", "gone@target.co.jp");
     const auto id = app.approved_mail("gone@target.co.jp", "ご案内", "本文");
-    ASSERT_EQ(app.wait_status(id, 15s), "送信済み");
-    ASSERT_EQ(app.wait_status(id, 15s, "送信済み"), "失敗");
+    // Sent, then failed by the check of the same worker pass (perhaps before a poll sees 送信済み).
+    auto status = app.wait_status(id, 15s);
+    if (status == "送信済み") status = app.wait_status(id, 15s, "送信済み");
+    ASSERT_EQ(status, "失敗");
 
     auto& seed = app.seed();
     EXPECT_EQ(seed.text("SELECT error FROM messages WHERE id = '" + id + "'"),

@@ -105,9 +105,27 @@ TEST(SmtpDelivery, WrongPasswordFailsWithoutShowingIt) {
     EXPECT_EQ(folder.message_count(), 0);
 }
 
-// Port 465 starts in TLS (the port given as text, as the settings screen may send it).
-TEST(SmtpDelivery, Port465SpeaksTlsFromTheFirstByte) {
+// A server that offers no login would take the mail without ever checking the password: neither
+// the account test nor the send may pass for a login.
+void expect_no_login_refused() {
+    MailFolder folder;
+    SmtpServer open_relay(folder, SmtpMode::kImplicitTls, DataBehaviour::kDeliver, 465,
+                          AuthOffer::kNoAuth);
+    MailApp app(folder);
+    EXPECT_EQ(app.store_account(smtp_account(465))["message"],
+              "接続できません: AuthenticationUnavailableError");
+    const auto id = app.approved_mail("info@target.co.jp", "件名", "本文");
+    ASSERT_EQ(app.wait_status(id, 15s), "失敗");
+    const auto error = app.seed().text("SELECT error FROM messages WHERE id = '" + id + "'");
+    EXPECT_EQ(error.rfind("AuthenticationUnavailableError: ", 0), 0u) << error;
+    EXPECT_EQ(folder.message_count(), 0);
+}
+
+// Port 465 starts in TLS (the port given as text, as the settings screen may send it). One test
+// for both uses of the port, so parallel tests never compete for it.
+TEST(SmtpDelivery, Port465SpeaksTlsFromTheFirstByteAndRequiresALogin) {
     if (::geteuid() != 0) GTEST_SKIP() << "binding port 465 needs root (tests run in a namespace)";
+    expect_no_login_refused();  // its server has ended and freed the port on return
     MailFolder folder;
     SmtpServer implicit(folder, SmtpMode::kImplicitTls, DataBehaviour::kDeliver, 465);
     MailApp app(folder);
@@ -120,23 +138,6 @@ TEST(SmtpDelivery, Port465SpeaksTlsFromTheFirstByte) {
     EXPECT_EQ(implicit.log().find("STARTTLS"), std::string::npos);
     EXPECT_NE(implicit.log().find("AUTH-OK"), std::string::npos);
     EXPECT_EQ(folder.message_count(), 1);
-}
-
-// A server that offers no login would take the mail without ever checking the password: neither
-// the account test nor the send may pass for a login.
-TEST(SmtpDelivery, ServerOfferingNoLoginIsRefused) {
-    if (::geteuid() != 0) GTEST_SKIP() << "binding port 465 needs root (tests run in a namespace)";
-    MailFolder folder;
-    SmtpServer open_relay(folder, SmtpMode::kImplicitTls, DataBehaviour::kDeliver, 465,
-                          AuthOffer::kNoAuth);
-    MailApp app(folder);
-    EXPECT_EQ(app.store_account(smtp_account(465))["message"],
-              "接続できません: AuthenticationUnavailableError");
-    const auto id = app.approved_mail("info@target.co.jp", "件名", "本文");
-    ASSERT_EQ(app.wait_status(id, 15s), "失敗");
-    const auto error = app.seed().text("SELECT error FROM messages WHERE id = '" + id + "'");
-    EXPECT_EQ(error.rfind("AuthenticationUnavailableError: ", 0), 0u) << error;
-    EXPECT_EQ(folder.message_count(), 0);
 }
 
 // A server that drops the line in the middle of DATA: the mail fails, the next one still goes.
