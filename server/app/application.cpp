@@ -18,8 +18,11 @@
 #include "app/routers/core.hpp"
 #include "app/routers/export.hpp"
 #include "app/routers/jobs.hpp"
+#include "app/routers/mail.hpp"
 #include "app/routers/meta.hpp"
 #include "app/routers/settings.hpp"
+#include "app/services/bounces/bounce_schedule.hpp"
+#include "app/services/send_queue/send_step.hpp"
 #include "leadgen/config/load_config.hpp"
 #include "leadgen/net/abort.hpp"
 #include "leadgen/net/sleep.hpp"
@@ -87,6 +90,8 @@ Application::Application(Settings settings)
     WorkerSteps steps;
     steps.run_job = [environment = JobEnvironment{secrets_, base_config_, &worker_.stopping()}](
                         db::UnitOfWork& uow, db::Job& job) { run_job(uow, job, environment); };
+    steps.send_queue = make_send_step(settings_.mail_dry_run, secrets_);
+    steps.bounce_check = bounces::make_bounce_step(settings_.mail_dry_run, secrets_);
     worker_.set_steps(std::move(steps));
     leadgen::set_sleep_function(
         [&stopping = worker_.stopping()](double seconds) { pause_unless_stopping(seconds, stopping); });
@@ -105,6 +110,7 @@ void Application::mount_routes() {
     mount_export(router, context_);
     mount_jobs(router);
     mount_settings(router, context_);
+    mount_mail(router, context_);
     mount_meta(router, settings_);
 }
 

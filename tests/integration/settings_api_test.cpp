@@ -148,8 +148,8 @@ TEST_F(SettingsApiTest, RetestAsksTheServiceAgainAndLogsNothing) {
     EXPECT_EQ(count("SELECT COUNT(*) FROM activities"), logged);
 }
 
-TEST_F(SettingsApiTest, MailAccountsAreStoredButTheirTestIsNotOfferedYet) {
-    const json with_sender = {{"host", "smtp.example.jp"},
+TEST_F(SettingsApiTest, MailAccountsAreStoredEvenWhenTheirTestFails) {
+    const json with_sender = {{"host", "127.0.0.1"},  // nothing listens on 465 here
                               {"port", "465"},
                               {"user", "u"},
                               {"password", "mail-password-1"},
@@ -157,8 +157,7 @@ TEST_F(SettingsApiTest, MailAccountsAreStoredButTheirTestIsNotOfferedYet) {
     auto answer = send("PUT", "/api/credentials/smtp", {{"value", ""}, {"smtp", with_sender}});
     EXPECT_EQ(answer.body["status"], "エラー");
     EXPECT_EQ(answer.body["maskedKey"], "営業部 <sales@example.jp>");
-    EXPECT_NE(answer.body["message"].get<std::string>().find("まだ利用できません"),
-              std::string::npos);
+    EXPECT_EQ(answer.body["message"], "接続できません: ConnectionRefusedError");
 
     json without_sender = with_sender;
     without_sender.erase("from");

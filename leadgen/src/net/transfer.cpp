@@ -19,7 +19,7 @@
 #endif
 
 #include "leadgen/net/abort.hpp"
-#include "platform/environment.hpp"
+#include "leadgen/net/trust_store.hpp"
 #include "session_impl.hpp"
 
 namespace leadgen::detail {
@@ -159,17 +159,6 @@ void set_method_and_body(CURL* curl, std::string_view method, const Body& body) 
         curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
     } else {
         curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, name.c_str());
-    }
-}
-
-void set_trust_store(CURL* curl) {
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
-    if (const auto file = platform::get_env("SSL_CERT_FILE"); file && !file->empty()) {
-        curl_easy_setopt(curl, CURLOPT_CAINFO, file->c_str());
-    }
-    if (const auto dir = platform::get_env("SSL_CERT_DIR"); dir && !dir->empty()) {
-        curl_easy_setopt(curl, CURLOPT_CAPATH, dir->c_str());
     }
 }
 

@@ -90,6 +90,9 @@ std::vector<TableDef> build_tables() {
           of("enabled", "BOOLEAN"), stamp("last_run_at"), stamp("next_run_at"),
           text("user_id", 32), text("user", 100), text("last_result", 300)},
          {}},
+        // A send under way: written and committed before the mail leaves, removed with its outcome.
+        // A row found by a later pass belongs to a send that a process end interrupted.
+        {"send_attempts", {id(), tenant_id(), stamp("started_at")}, {}},
         {"usage_records",
          {id(), tenant_id(), text("job_id", 32), text("company_id", 32), stamp("at"),
           text("service", 30), of("units", "FLOAT"), of("usd", "FLOAT"), of("jpy", "FLOAT"),
@@ -99,6 +102,13 @@ std::vector<TableDef> build_tables() {
 }
 
 std::string quoted(const std::string& name) { return "\"" + name + "\""; }
+
+// Indexes over several columns, for the worker's send pass that runs every cycle.
+const char* const kCompositeIndexes[] = {
+    "CREATE INDEX IF NOT EXISTS ix_messages_queue"
+    " ON messages (tenant_id, status, channel, scheduled_at)",
+    "CREATE INDEX IF NOT EXISTS ix_messages_sent ON messages (tenant_id, status, channel, sent_at)",
+};
 
 std::string create_table_sql(const TableDef& table) {
     std::string sql = "CREATE TABLE IF NOT EXISTS " + quoted(table.name) + " (\n";
@@ -169,6 +179,8 @@ void ensure_columns(SQLite::Database& db) {
             if (c.indexed) create_index(db, table, c);
         }
     }
+    // After the columns they cover exist.
+    for (const char* sql : kCompositeIndexes) db.exec(sql);
     transaction.commit();
 }
 

@@ -17,7 +17,13 @@ TEST(ConnectionTest, AnswersWithoutCallingOutWhereNoCallCanHelp) {
     } cases[] = {
         {"brave", "some-key", "未対応のサービスです"},
         {"serper", "", "接続できません: 値が空です"},  // sealed under a lost secret
-        {"smtp", R"({"host":"smtp.example.jp","password":"pw"})", kMailTestUnavailable},
+        // A malformed account is refused before any connection, naming the kind only.
+        {"smtp", R"({"host":"smtp.example.jp","password":"pw"})", "接続できません: MissingFieldError"},
+        {"smtp", "not json", "接続できません: MalformedValueError"},
+        {"smtp", R"({"host":"h","port":"","user":"u","password":"pw"})",
+         "接続できません: MalformedValueError"},
+        {"smtp", R"({"host":"h","port":"5x","user":"u","password":"pw"})",
+         "接続できません: MalformedValueError"},
         {"gmail", R"({"refresh_token":"rt"})", kMailTestUnavailable},
         {"m365", R"({"refresh_token":"rt"})", kMailTestUnavailable},
     };

@@ -1,0 +1,51 @@
+#include "app/routers/mail.hpp"
+
+#include "app/errors/api_error.hpp"
+#include "app/http/responses.hpp"
+#include "app/services/bounces/bounce_check.hpp"
+#include "app/services/mail/mail_error.hpp"
+#include "app/services/mail_test/mailbox_round_trip.hpp"
+
+namespace kovanta {
+
+namespace {
+
+bool sends_through_smtp(const db::Tenant& tenant) {
+    if (!tenant.options.is_object()) return true;
+    const auto via = tenant.options.find("sendVia");
+    return via == tenant.options.end() || !via->is_string() || via->get<std::string>() == "smtp";
+}
+
+}  // namespace
+
+void mount_mail(Router& router, const AppContext& app) {
+    // Runs within the request, also in dry-run mode and regardless of the worker's spacing.
+    router.post("/api/bounces/check",
+                [&box = app.secrets](Ctx& ctx, const httplib::Request&, httplib::Response& res) {
+                    if (!sends_through_smtp(ctx.tenant)) {
+                        throw ApiError(400,
+                                       "返送メールの自動確認は SMTP で送信している場合のみ利用できます");
+                    }
+                    const auto state = bounces::check_tenant(ctx.db, box, ctx.tenant.id);
+                    send_json(res, state.dump());
+                });
+
+    router.post("/api/mail-test",
+                [&box = app.secrets](Ctx& ctx, const httplib::Request&, httplib::Response& res) {
+                    if (!sends_through_smtp(ctx.tenant)) {
+                        throw ApiError(400, "送受信テストは SMTP で送信している場合のみ利用できます");
+                    }
+                    try {
+                        send_json(res, send_test(ctx.db, box, ctx.tenant, ctx.user.name).dump());
+                    } catch (const mail::MailError& e) {
+                        throw ApiError(400, e.what());
+                    }
+                });
+
+    router.post("/api/mail-test/check",
+                [&box = app.secrets](Ctx& ctx, const httplib::Request&, httplib::Response& res) {
+                    send_json(res, check_test(ctx.db, box, ctx.tenant.id).dump());
+                });
+}
+
+}  // namespace kovanta

@@ -1,0 +1,236 @@
+#include "app/services/bounces/bounce_check.hpp"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "app/db/records/company.hpp"
+#include "app/db/records/message.hpp"
+#include "app/services/mail/mail_error.hpp"
+#include "app/testing/jobs_database.hpp"
+
+namespace kovanta::bounces {
+namespace {
+
+using namespace std::chrono;
+
+// A mailbox that records what it was asked. "UID n:*" answers like a real server: every UID from
+// n, or the highest one when none is that high.
+struct FakeMailbox {
+    std::string uidvalidity = "1700000001";
+    std::map<long long, std::string> messages;  // uid → whole message
+    std::vector<std::string> searches;
+    std::vector<long long> fetched_whole;
+    std::vector<std::string> logins;
+    std::optional<std::string> refuse_login;
+};
+
+class FakeImap : public mail::ImapConnection {
+public:
+    explicit FakeImap(FakeMailbox& box) : box_(box) {}
+    void login(const std::string& user, const std::string&) override {
+        box_.logins.push_back(user);
+        if (box_.refuse_login) throw mail::MailError("AuthenticationError", *box_.refuse_login);
+    }
+    std::string examine_inbox() override { return box_.uidvalidity; }
+    std::vector<long long> uid_search(const std::string& criteria) override {
+        box_.searches.push_back(criteria);
+        std::vector<long long> uids;
+        if (criteria.rfind("UID ", 0) == 0) {
+            const long long from = std::stoll(criteria.substr(4));
+            for (const auto& [uid, _] : box_.messages) {
+                if (uid >= from) uids.push_back(uid);
+            }
+            if (uids.empty() && !box_.messages.empty()) uids.push_back(box_.messages.rbegin()->first);
+        } else {
+            for (const auto& [uid, _] : box_.messages) uids.push_back(uid);
+        }
+        return uids;
+    }
+    std::optional<std::string> uid_fetch(long long uid, const std::string& item) override {
+        const auto it = box_.messages.find(uid);
+        if (it == box_.messages.end()) return std::nullopt;
+        if (item == "(BODY.PEEK[])") {
+            box_.fetched_whole.push_back(uid);
+            return it->second;
+        }
+        EXPECT_EQ(item, "(BODY.PEEK[HEADER.FIELDS (FROM SUBJECT CONTENT-TYPE)])");
+        return it->second.substr(0, it->second.find("\n\n") + 2);
+    }
+
+private:
+    FakeMailbox& box_;
+};
+
+std::string report(const std::string& address) {
+    return "From: MAILER-DAEMON@mx.example.jp\nSubject: Undelivered Mail Returned to Sender\n\n"
+           "<" + address + ">: host mx said: 550 5.1.1 User unknown\n";
+}
+std::string ordinary(int n) {
+    return "From: someone@example.jp\nSubject: お問い合わせ " + std::to_string(n) + "\n\nbody\n";
+}
+
+Settings with_secret() {
+    Settings s;
+    s.secret_key = "bounce-test-secret";
+    return s;
+}
+
+const LocalMoment kNow = local_days{year{2026} / December / 16} + hours(10);
+
+class BounceCheck : public ::testing::Test {
+protected:
+    BounceCheck() : database_(std::vector<std::string>{}), box_(with_secret()) {
+        store_account({{"host", "smtp.example.jp"}, {"user", "me@example.jp"}, {"password", "pw"}});
+    }
+
+    void store_account(const nlohmann::json& account) {
+        db::UnitOfWork uow(database_.pool(), db::UnitOfWork::Mode::kWrite);
+        uow.db().exec("DELETE FROM credentials");
+        database_.add_key(uow, "smtp", box_.encrypt(account.dump()));
+        uow.commit();
+    }
+
+    std::string sent_message(const std::string& to, const std::string& status = "送信済み",
+                             const std::string& sent_at = "2026-12-15T10:00") {
+        db::UnitOfWork uow(database_.pool(), db::UnitOfWork::Mode::kWrite);
+        if (company_id_.empty()) {
+            db::Company c;
+            c.id = company_id_ = new_id();
+            c.tenant_id = database_.tenant_id();
+            c.lead_key = "k";
+            c.name = "宛先";
+            c.created_at = "2026-12-01T00:00";
+            db::insert_company(uow.db(), c);
+        }
+        db::Message m;
+        m.id = new_id();
+        m.tenant_id = database_.tenant_id();
+        m.company_id = company_id_;
+        m.channel = "email";
+        m.to = to;
+        m.status = status;
+        m.sent_at = sent_at;
+        m.unsubscribe_token = new_uuid_hex();
+        db::insert_message(uow.db(), m);
+        uow.commit();
+        return m.id;
+    }
+
+    nlohmann::json check(LocalMoment now = kNow) {
+        db::UnitOfWork uow(database_.pool(), db::UnitOfWork::Mode::kWrite);
+        return check_tenant(
+            uow, box_, database_.tenant_id(),
+            [this](const std::string& host, int port) {
+                hosts_.push_back(host + ":" + std::to_string(port));
+                return std::make_unique<FakeImap>(mailbox_);
+            },
+            now);
+    }
+
+    std::string status_of(const std::string& id) {
+        return database_.text("SELECT status FROM messages WHERE id = '" + id + "'");
+    }
+
+    testing::JobsDatabase database_;
+    SecretBox box_;
+    FakeMailbox mailbox_;
+    std::vector<std::string> hosts_;
+    std::string company_id_;
+};
+
+TEST_F(BounceCheck, FirstCheckLooksBackTwoWeeksThenOnlyNewUidsAreRead) {
+    mailbox_.messages = {{3, ordinary(3)}, {7, ordinary(7)}};
+    auto state = check();
+    EXPECT_EQ(hosts_, std::vector<std::string>{"imap.example.jp:993"});
+    EXPECT_EQ(mailbox_.searches.back(), "SINCE 02-Dec-2026");
+    EXPECT_EQ(state["lastUid"], 7);
+    EXPECT_EQ(state["uidValidity"], "1700000001");
+    EXPECT_EQ(state["account"], "imap.example.jp:993:me@example.jp");
+    EXPECT_EQ(state["error"], "");
+    EXPECT_EQ(state["checkedAt"], "2026-12-16T10:00");
+
+    // Nothing new: the open range answers the highest UID, which is not read again.
+    check();
+    EXPECT_EQ(mailbox_.searches.back(), "UID 8:*");
+    mailbox_.messages[9] = ordinary(9);
+    const auto bounced = sent_message("gone@target.jp");
+    mailbox_.messages[10] = report("gone@target.jp");
+    state = check();
+    EXPECT_EQ(mailbox_.searches.back(), "UID 8:*");
+    EXPECT_EQ(mailbox_.fetched_whole, std::vector<long long>{10});
+    EXPECT_EQ(state["lastUid"], 10);
+    EXPECT_EQ(state["lastFound"], 1);
+    EXPECT_EQ(state["found"], 1);
+    EXPECT_EQ(status_of(bounced), "失敗");
+}
+
+TEST_F(BounceCheck, NewUidValidityOrAccountStartsOverWithTheLookBack) {
+    mailbox_.messages = {{5, ordinary(5)}};
+    check();
+    mailbox_.uidvalidity = "1800000000";
+    auto state = check();
+    EXPECT_EQ(mailbox_.searches.back(), "SINCE 02-Dec-2026");
+    EXPECT_EQ(state["uidValidity"], "1800000000");
+
+    check();
+    EXPECT_EQ(mailbox_.searches.back(), "UID 6:*");
+    store_account({{"host", "smtp.example.jp"}, {"user", "me@example.jp"}, {"password", "pw"},
+                   {"imapUser", "bounce@example.jp"}, {"imapPassword", "pw2"}});
+    state = check();
+    EXPECT_EQ(mailbox_.logins.back(), "bounce@example.jp");
+    EXPECT_EQ(mailbox_.searches.back(), "SINCE 02-Dec-2026");
+    EXPECT_EQ(state["account"], "imap.example.jp:993:bounce@example.jp");
+}
+
+TEST_F(BounceCheck, BacklogIsWorkedOffTwoHundredAtATime) {
+    for (int uid = 1; uid <= 250; ++uid) mailbox_.messages[uid] = ordinary(uid);
+    EXPECT_EQ(check()["lastUid"], 200);
+    EXPECT_EQ(check()["lastUid"], 250);
+    EXPECT_EQ(mailbox_.searches.back(), "UID 201:*");
+}
+
+TEST_F(BounceCheck, BounceFailsTheNewestMailSuppressesOnceAndStopsDrafts) {
+    const auto older = sent_message("Gone@Target.jp", "送信済み", "2026-12-10T09:00");
+    const auto newest = sent_message("gone@target.jp", "送信済み", "2026-12-15T09:00");
+    const auto draft = sent_message("gone@target.jp", "下書き", "");
+    const auto other = sent_message("stay@target.jp");
+    mailbox_.messages = {{1, report("gone@target.jp")}};
+    EXPECT_EQ(check()["lastFound"], 1);
+    EXPECT_EQ(status_of(newest), "失敗");
+    EXPECT_EQ(status_of(older), "送信済み");
+    EXPECT_EQ(status_of(draft), "送信停止");
+    EXPECT_EQ(status_of(other), "送信済み");
+    // A second report for the listed address: no second entry on the list.
+    mailbox_.messages[2] = report("gone@target.jp");
+    check();
+    EXPECT_EQ(database_.text("SELECT error FROM messages WHERE id = '" + newest + "'"),
+              "宛先に届かず返送されました（5.1.1）: 550");
+    EXPECT_EQ(database_.count("SELECT COUNT(*) FROM suppressions WHERE value = 'gone@target.jp'"), 1);
+    EXPECT_EQ(database_.text("SELECT error FROM messages WHERE id = '" + draft + "'"),
+              "以前の送信がエラーで返送されたため");
+    EXPECT_EQ(database_.text("SELECT detail FROM activities LIMIT 1"),
+              "gone@target.jp へのメールが返送されたため配信停止に登録（5.1.1）");
+}
+
+TEST_F(BounceCheck, FailuresAreRecordedAndKeepTheBookkeeping) {
+    mailbox_.messages = {{4, ordinary(4)}};
+    check();
+    mailbox_.refuse_login = "Login failed";
+    auto state = check();
+    EXPECT_EQ(state["error"], "AuthenticationError: Login failed");
+    EXPECT_EQ(state["lastUid"], 4);
+
+    {
+        db::UnitOfWork uow(database_.pool(), db::UnitOfWork::Mode::kWrite);
+        uow.db().exec("DELETE FROM credentials");
+        uow.commit();
+    }
+    state = check();
+    EXPECT_EQ(state["error"], "MissingAccountError: 送信用メールアカウント（SMTP）が未登録です");
+    EXPECT_EQ(database_.text("SELECT json_extract(options, '$.bounce.error') FROM tenants"),
+              "MissingAccountError: 送信用メールアカウント（SMTP）が未登録です");
+}
+
+}  // namespace
+}  // namespace kovanta::bounces

@@ -1,0 +1,179 @@
+#include "app/services/bounces/bounce_parser.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include "app/services/bounces/bounce_check.hpp"
+
+namespace kovanta::bounces {
+namespace {
+
+const std::filesystem::path kVectors = std::filesystem::path(KOVANTA_CONFORMANCE_DIR) / "bounces";
+
+std::string read(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+std::vector<std::string> split(const std::string& text, const std::string& separator) {
+    std::vector<std::string> parts;
+    size_t start = 0;
+    for (size_t at; (at = text.find(separator, start)) != std::string::npos; start = at + separator.size()) {
+        parts.push_back(text.substr(start, at - start));
+    }
+    parts.push_back(text.substr(start));
+    return parts;
+}
+
+std::string lower(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+struct Row {
+    std::string file, kind, recipients, status, permanence;
+};
+
+std::vector<Row> index_rows() {
+    std::vector<Row> rows;
+    std::istringstream in(read(kVectors / "index.tsv"));
+    std::string line;
+    std::getline(in, line);  // header
+    while (std::getline(in, line)) {
+        const auto cells = split(line, "\t");
+        if (cells.size() < 8) continue;
+        rows.push_back({cells[0], cells[1], cells[4], cells[5], cells[7]});
+    }
+    return rows;
+}
+
+// Reports the patterns cannot read, each for its own reason.
+const std::set<std::string> kUnreadable = {
+    "eml/lhost-sendmail-25.eml",  // the failed local part is an encoded word, not an address
+    "eml/lhost-gmail-19.eml",     // "failed permanently" with a reason outside the wording list
+};
+// Reports without a code whose text carries permanent wording ("User unknown").
+const std::set<std::string> kWordingSaysPermanent = {"eml/lhost-x1-01.eml"};
+
+// Every report of the corpus: permanent failures name their recipients (with the status the
+// report gives), everything else — delays, 4.x.x codes even when given up, no code and no
+// permanent wording, ordinary mail — gives no bounce.
+TEST(BounceConformance, EveryReportIsClassifiedAsItsIndexSays) {
+    const auto rows = index_rows();
+    ASSERT_EQ(rows.size(), 56u);
+    for (const auto& row : rows) {
+        const auto bounces = parse_bounce_bytes(read(kVectors / row.file));
+        const bool permanent = row.permanence.rfind("permanent", 0) == 0 ||
+                               kWordingSaysPermanent.count(row.file);
+        if (!permanent || kUnreadable.count(row.file)) {
+            EXPECT_TRUE(bounces.empty()) << row.file << " gave " << bounces.front().address;
+            continue;
+        }
+        const auto wanted = split(row.recipients, ", ");
+        const auto statuses = split(row.status, ", ");
+        for (size_t i = 0; i < wanted.size(); ++i) {
+            auto address = lower(wanted[i]);
+            address.erase(std::remove(address.begin(), address.end(), '"'), address.end());
+            const auto it = std::find_if(bounces.begin(), bounces.end(),
+                                         [&](const Bounce& b) { return b.address == address; });
+            ASSERT_NE(it, bounces.end()) << row.file << " misses " << address;
+            const auto status = i < statuses.size() ? statuses[i] : statuses.back();
+            // A text report gives its first code to every address; a status part, each its own.
+            const bool own_status = row.kind.rfind("RFC 3464", 0) == 0 || i == 0;
+            if (own_status && status.size() > 2 && status[0] == '5' && status[1] == '.') {
+                EXPECT_EQ(it->status, status.substr(0, status.find(' '))) << row.file;
+            }
+            EXPECT_FALSE(it->reason.empty()) << row.file;
+        }
+    }
+}
+
+// The edge cases of the report rules, each a small report written here.
+TEST(BounceParser, RulesOfDeliveryStatusAndText) {
+    const std::string dsn_head =
+        "From: MAILER-DAEMON@mx.example.jp\nSubject: Undelivered Mail\nMIME-Version: 1.0\n"
+        "Content-Type: multipart/report; report-type=delivery-status; boundary=\"B\"\n\n"
+        "--B\nContent-Type: text/plain\n\n";
+    const auto dsn = [&](const std::string& text, const std::string& block) {
+        return dsn_head + text + "\n--B\nContent-Type: message/delivery-status\n\n"
+               "Reporting-MTA: dns; mx.example.jp\n\n" + block + "\n--B--\n";
+    };
+    const auto plain = [](const std::string& text) {
+        return "From: postmaster@mx.example.jp\nSubject: Returned mail\n"
+               "Content-Type: text/plain; charset=utf-8\n\n" + text + "\n";
+    };
+    struct Case {
+        const char* name;
+        std::string report;
+        std::vector<Bounce> expected;
+    } cases[] = {
+        {"failed 5.1.1 block",
+         dsn("", "Final-Recipient: rfc822; Taro@Example.JP\nAction: failed\nStatus: 5.1.1\n"
+                 "Diagnostic-Code: smtp; 550 5.1.1 user unknown  \n"),
+         {{"taro@example.jp", "5.1.1", "smtp; 550 5.1.1 user unknown"}}},
+        {"delayed block, text with 4.4.1 only",
+         dsn("Delivery delayed: 4.4.1 connection timed out, user unknown later?",
+             "Final-Recipient: rfc822; a@example.jp\nAction: delayed\nStatus: 4.4.1\n"),
+         {}},
+        {"later block replaces the earlier, no diagnostic",
+         dsn("", "Final-Recipient: rfc822; a@example.jp\nAction: failed\nStatus: 5.2.2\n\n"
+                 "Final-Recipient: rfc822; a@example.jp\nAction: FAILED\nStatus: 5.1.1 (x)\n"),
+         {{"a@example.jp", "5.1.1", kDefaultReason}}},
+        {"user unknown with 4.2.2 only", plain("user unknown: b@example.jp 4.2.2"), {}},
+        {"550 5.1.1 line names every address",
+         plain("c@example.jp\n550 5.1.1 user unknown\nsent by d@example.jp, again C@example.jp"),
+         {{"c@example.jp", "5.1.1", "550"}, {"d@example.jp", "5.1.1", "550"}}},
+        {"宛先が見つかりません is not wording", plain("宛先が見つかりません e@example.jp"), {}},
+        {"宛先のユーザーが存在しません is",
+         plain("宛先のユーザーが存在しません f@example.jp"),
+         {{"f@example.jp", "", "宛先のユーザーが存在しません"}}},
+        {"word boundary counts Japanese letters", plain("コード550番 g@example.jp"), {}},
+        {"broken MIME", "Content-Type: multipart/report; boundary=\"X\"\n\n--X\nno end", {}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(parse_bounce_bytes(c.report), c.expected) << c.name;
+    }
+}
+
+// A huge report with no line ends, an unknown charset and invalid encoded words: read, not fatal.
+TEST(BounceParser, HugeAndBrokenReportsGiveWhatTheirTextSays) {
+    std::string huge = "From: postmaster@mx.jp\nSubject: =?x-unknown?B?!!!?=\n"
+                       "Content-Type: text/plain; charset=x-no-such-charset\n\n";
+    huge += "550 5.1.1 user unknown <big@example.jp>\n";
+    huge.append(50u << 20, 'a');
+    const auto bounces = parse_bounce_bytes(huge);
+    ASSERT_EQ(bounces.size(), 1u);
+    EXPECT_EQ(bounces[0].address, "big@example.jp");
+}
+
+TEST(BounceParser, CandidatesByContentTypeSenderOrSubject) {
+    struct Case {
+        const char* from;
+        const char* subject;
+        const char* content_type;
+        bool candidate;
+    } cases[] = {
+        {"a@b.jp", "hello", "multipart/report; report-type = \"delivery-status\"", false},
+        {"a@b.jp", "hello", "multipart/report;\n report-type=Delivery-Status", true},
+        {"Mail Delivery Subsystem <x@google.com>", "hi", "text/plain", true},
+        {"MAILER-DAEMON@mx.jp", "", "", true},
+        {"a@b.jp", "配信不能のお知らせ", "text/plain", true},
+        {"a@b.jp", "Re: ご提案の件", "text/plain", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(is_bounce_candidate(c.from, c.subject, c.content_type), c.candidate) << c.from << c.subject;
+    }
+    EXPECT_TRUE(header_block_is_candidate(
+        "Subject: =?UTF-8?B?6YWN5L+h5LiN6IO9?=\r\nFrom: a@b.jp\r\n\r\n"));  // 配信不能
+    EXPECT_FALSE(header_block_is_candidate("Subject: =?bogus?Q?=ZZ?=\r\n\r\n"));
+}
+
+}  // namespace
+}  // namespace kovanta::bounces

@@ -1,0 +1,27 @@
+#pragma once
+// The wording that tells a delivery report from other mail, and a permanent failure from a
+// temporary one. ICU regular expressions: case-insensitive, a word boundary counts letters and
+// digits of any script as word characters, "." does not match a line break. Thread-safe.
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kovanta::bounces {
+
+bool matches_sender(std::string_view from);
+bool matches_subject(std::string_view subject);
+// The first permanent-failure wording in `text`, if any.
+std::optional<std::string> first_permanent_wording(std::string_view text);
+
+struct StatusCodes {
+    std::string first_permanent;  // the first class-5 code ("5.1.1"), or empty
+    bool any_permanent = false;
+    bool any_temporary = false;
+};
+StatusCodes status_codes(std::string_view text);
+
+// Every mail address in `text`, in order of appearance.
+std::vector<std::string> addresses_in(std::string_view text);
+
+}  // namespace kovanta::bounces

@@ -1,0 +1,34 @@
+#include "app/services/mail/imap_session.hpp"
+
+#include <gtest/gtest.h>
+
+namespace kovanta::mail {
+namespace {
+
+// What a server answered before its tagged line, garbage included.
+TEST(ImapAnswers, ReadWhatIsThereAndNothingElse) {
+    EXPECT_EQ(uidvalidity_in("* OK [UIDVALIDITY 1797384729] UIDs valid\r\n"), "1797384729");
+    EXPECT_EQ(uidvalidity_in("* OK [UIDVALIDITY x] ??\r\n"), "");
+    EXPECT_EQ(uidvalidity_in("* 3 EXISTS\r\n"), "");
+
+    const struct {
+        std::string answer;
+        std::vector<long long> uids;
+    } searches[] = {
+        {"* SEARCH 3 9 12\r\n", {3, 9, 12}},
+        {"* SEARCH\r\n", {}},
+        {"* SEARCH 4 junk 7\r\n", {4}},
+        {"* 2 EXISTS\r\n* SEARCH 5\r\n", {5}},
+        {"garbage without a search line", {}},
+        {"* SEARCH 99999999999999999999999\r\n", {}},
+    };
+    for (const auto& c : searches) EXPECT_EQ(search_uids_in(c.answer), c.uids) << c.answer;
+
+    EXPECT_EQ(literal_in("* 1 FETCH (UID 4 BODY[] {5}\r\nhello)\r\n"), "hello");
+    EXPECT_EQ(literal_in("* 1 FETCH (UID 4 BODY[] {50}\r\nshort)\r\n"), "short)\r\n");
+    EXPECT_EQ(literal_in("* 1 FETCH (UID 4 BODY[] {-3}\r\nx)\r\n"), std::nullopt);
+    EXPECT_EQ(literal_in("* 1 FETCH (UID 4 FLAGS ())\r\n"), std::nullopt);
+}
+
+}  // namespace
+}  // namespace kovanta::mail

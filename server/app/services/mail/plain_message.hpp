@@ -1,0 +1,24 @@
+#pragma once
+// The one shape of e-mail this system writes: From (the name encoded when it is not ASCII), To,
+// Reply-To when given, Subject, a new Message-ID at the local host name, and one plain-text UTF-8
+// part whose transfer encoding GMime picks. No Date, no List-Unsubscribe, no other header.
+// Lines end in CR LF, ready for SMTP. Thread-safe.
+#include <string>
+
+namespace kovanta::mail {
+
+struct PlainMessage {
+    std::string from_name;  // empty: the address alone
+    std::string from_address;
+    std::string to;
+    std::string reply_to;  // empty: no Reply-To header
+    std::string subject;
+    std::string body;
+};
+
+std::string build_plain_message(const PlainMessage& message);
+
+// The host name that Message-IDs and the SMTP greeting use.
+std::string local_host_name();
+
+}  // namespace kovanta::mail

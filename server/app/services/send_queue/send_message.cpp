@@ -1,0 +1,19 @@
+#include "app/services/send_queue/send_message.hpp"
+
+#include "app/services/credentials/credential_store.hpp"
+#include "app/services/mail/mail_error.hpp"
+#include "app/services/mail/smtp_delivery.hpp"
+
+namespace kovanta {
+
+void send_message(db::UnitOfWork& uow, const SecretBox& secrets, const db::Tenant& tenant,
+                  const std::string& to, const std::string& subject, const std::string& body) {
+    const auto account = get_smtp(uow, secrets, tenant.id);
+    uow.commit();
+    if (account.empty()) {
+        throw mail::MailError("MissingAccountError", "送信用メールアカウントが未登録です");
+    }
+    mail::send_via_smtp(account, to, subject, body, tenant.name);
+}
+
+}  // namespace kovanta

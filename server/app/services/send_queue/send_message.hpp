@@ -1,0 +1,24 @@
+#pragma once
+// Sending one e-mail the tenant's way: its SMTP account, or (sendVia "gmail" / "m365") the
+// provider's API after its sign-in.
+#include <functional>
+#include <string>
+
+#include "app/db/records/account.hpp"
+#include "app/db/unit_of_work.hpp"
+#include "app/crypto/secrets.hpp"
+
+namespace kovanta {
+
+// How the send pass hands one e-mail over; tests put a recording fake in its place.
+// Called with nothing pending in `uow`: it reads the account there, ends the transaction before
+// the network send, and may write a renewed sign-in there for the caller to commit.
+// Throws on any failure.
+using MailSender = std::function<void(db::UnitOfWork& uow, const db::Tenant& tenant,
+                                      const std::string& to, const std::string& subject,
+                                      const std::string& body)>;
+
+void send_message(db::UnitOfWork& uow, const SecretBox& secrets, const db::Tenant& tenant,
+                  const std::string& to, const std::string& subject, const std::string& body);
+
+}  // namespace kovanta

@@ -1,0 +1,13 @@
+#pragma once
+// The worker's send step: one SendQueue for the life of the worker, sending the real way.
+#include <functional>
+
+#include "app/db/unit_of_work.hpp"
+#include "app/crypto/secrets.hpp"
+
+namespace kovanta {
+
+// `secrets` must outlive the returned step.
+std::function<void(db::UnitOfWork&)> make_send_step(bool dry_run, const SecretBox& secrets);
+
+}  // namespace kovanta
