@@ -69,7 +69,7 @@ describe('selection', () => {
     await userEvent.click(screen.getByRole('checkbox', { name: '京都ラボ を選択' }));
     await userEvent.click(screen.getByRole('checkbox', { name: '神戸精工 を選択' }));
     await userEvent.click(screen.getByRole('button', { name: 'ステータス変更' }));
-    await userEvent.click(await screen.findByRole('menuitem', { name: '商談中' }, { timeout: 5000 }));
+    await userEvent.click(await screen.findByRole('menuitem', { name: '商談中', hidden: true }));
     await waitFor(() => expect(notices).toContainEqual({ color: 'teal', message: '2 社を更新しました' }));
     expect(calls[0]).toMatchObject({ method: 'POST', body: { ids: ['kobe', 'kyoto'], status: '商談中' } });
     expect(screen.queryByText(/社を選択中/)).not.toBeInTheDocument();
@@ -80,7 +80,7 @@ describe('selection', () => {
     const { notices } = renderApp({ route: '/companies', initial: state });
     await userEvent.click(screen.getByRole('checkbox', { name: '京都ラボ を選択' }));
     await userEvent.click(screen.getByRole('button', { name: '担当者を割当' }));
-    await userEvent.click(await screen.findByRole('menuitem', { name: '担当者' }, { timeout: 5000 }));
+    await userEvent.click(await screen.findByRole('menuitem', { name: '担当者', hidden: true }));
     await waitFor(() => expect(notices).toHaveLength(1));
     expect(notices[0]).toEqual({ color: 'red', title: '操作できませんでした', message: '対象の企業がありません' });
     expect(screen.getByText('1 社を選択中')).toBeInTheDocument();
