@@ -59,7 +59,7 @@ export function registerSalesTests({ test, openPage, heading, navItem, expectVis
     await row.getByRole('button', { name: '記録' }).click();
     const dialog = page.getByRole('dialog', { name: `架電記録：${target.name}` });
     await expectVisible(dialog);
-    await dialog.getByRole('textbox', { name: '結果' }).click();
+    await dialog.getByRole('combobox', { name: /^結果/ }).click();
     await page.getByRole('option', { name: 'NG（以後架電しない）' }).click();
     await expectVisible(dialog.getByText(/NG を記録すると/));
     await dialog.getByLabel('メモ').fill('先方より今後の連絡不要との申し出');

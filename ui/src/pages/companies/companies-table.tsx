@@ -9,10 +9,10 @@ import { formatTime } from '../../lib/format-time';
 
 const kRowHeight = 60;
 const kColumns = [
-  { label: '企業名', width: 280 },
+  { label: '企業名', width: 260 },
   { label: '業種', width: 110 },
-  { label: 'きっかけ / 取得元', width: 170 },
-  { label: '連絡手段', width: 190 },
+  { label: 'きっかけ / 取得元', width: 160 },
+  { label: '連絡手段', width: 215 },
   { label: 'ステータス', width: 110 },
   { label: '担当', width: 90 },
   { label: '次回架電', width: 90 },

@@ -79,3 +79,13 @@ it('switching tabs clears the selection; a scheduled e-mail shows its slot and c
   await userEvent.click(screen.getByRole('tab', { name: '承認待ち（4）' }));
   expect(screen.getByRole('checkbox', { name: '甲社 を選択' })).not.toBeChecked();
 });
+
+it('a draft whose company was deleted meanwhile cannot be chosen, and a long body stays whole in review', async () => {
+  const long = 'あ'.repeat(20000);
+  const orphan = message({ id: 'm-x', companyId: 'gone', to: 'x@gone.example', subject: '宛先不明' });
+  renderApp({ route: '/mail', initial: { ...state, messages: [{ ...drafts[0]!, body: long }, orphan] } });
+  expect(screen.getByText('（削除された企業）')).toBeInTheDocument();
+  expect(screen.getByRole('checkbox', { name: 'x@gone.example を選択' })).toBeDisabled();
+  await userEvent.click(screen.getAllByRole('button', { name: '確認' })[0]!);
+  expect(await screen.findByRole('textbox', { name: '本文' })).toHaveValue(long);
+});
