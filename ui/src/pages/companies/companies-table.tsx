@@ -1,6 +1,6 @@
 import { Anchor, Checkbox, Table, Text } from '@mantine/core';
 import { useVirtualizer } from '@tanstack/react-virtual';
-import { memo, useRef } from 'react';
+import { memo, useMemo, useRef } from 'react';
 import { Link } from 'react-router';
 import type { Company } from '../../api/types';
 import { StatusBadge } from '../../components/status-badge';
@@ -38,7 +38,8 @@ export function CompaniesTable({ rows, selected, onToggle, onToggleAll, emptyTex
     overscan: 8,
   });
   const items = virtual.getVirtualItems();
-  const selectedShown = rows.reduce((n, c) => n + (selected.has(c.id) ? 1 : 0), 0);
+  // Counted once per change of rows or selection, not on every scrolled frame.
+  const selectedShown = useMemo(() => rows.reduce((n, c) => n + (selected.has(c.id) ? 1 : 0), 0), [rows, selected]);
   const all = rows.length > 0 && selectedShown === rows.length;
   const top = items[0]?.start ?? 0;
   const bottom = virtual.getTotalSize() - (items.at(-1)?.end ?? 0);
