@@ -35,6 +35,14 @@ export function CallTable({ rows, latest, chosenId, onChoose, onCall }: Props) {
               <Table.Tr
                 key={c.id}
                 onClick={() => onChoose(c.id)}
+                // Rows are chosen from the keyboard as well: Tab to a row, Enter or Space.
+                tabIndex={0}
+                onKeyDown={(e) => {
+                  if (e.target === e.currentTarget && (e.key === 'Enter' || e.key === ' ')) {
+                    e.preventDefault();
+                    onChoose(c.id);
+                  }
+                }}
                 aria-selected={c.id === chosenId}
                 bg={c.id === chosenId ? 'var(--mantine-primary-color-light)' : undefined}
                 style={{ cursor: 'pointer' }}

@@ -38,3 +38,12 @@ it('a company recorded as NG leaves the list after the reload', async () => {
   await waitFor(() => expect(listed()).toEqual(['予定社']));
   expect(calls[0]!.body).toMatchObject({ companyId: 'due', phone: '078-1', result: 'NG（以後架電しない）' });
 });
+
+it('a row is chosen from the keyboard too', async () => {
+  renderApp({ route: '/calls', initial: state });
+  expect(screen.getByRole('link', { name: '期限社' })).toBeInTheDocument();
+  screen.getAllByRole('row')[2]!.focus();
+  await userEvent.keyboard('{Enter}');
+  expect(screen.getByRole('link', { name: '予定社' })).toBeInTheDocument();
+  expect(screen.queryByRole('link', { name: '期限社' })).not.toBeInTheDocument();
+});
