@@ -33,6 +33,7 @@ it('a company recorded as NG leaves the list after the reload', async () => {
   const { calls } = fakeFetch((call) => (path(call) === '/api/bootstrap' ? json(after) : json({})));
   renderApp({ route: '/calls', initial: state });
   await userEvent.click(within(screen.getAllByRole('row')[1]!).getByRole('button', { name: '記録' }));
+  await screen.findByRole('dialog', { name: '架電記録：期限社' });
   await pickOption(/^結果/, 'NG（以後架電しない）');
   await userEvent.click(screen.getByRole('button', { name: '記録する' }));
   await waitFor(() => expect(listed()).toEqual(['予定社']));
