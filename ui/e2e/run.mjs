@@ -6,6 +6,7 @@
 import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { freePort, launchChromium, LocalServer, serveInterface } from './harness.mjs';
+import { registerSalesTests } from './sales.mjs';
 
 function option(name, fallback) {
   const at = process.argv.indexOf(`--${name}`);
@@ -266,6 +267,8 @@ test('while a job waits the page refreshes every 3 seconds and shows what change
   });
   await page.close();
 });
+
+registerSalesTests({ test, openPage, heading, navItem, expectVisible, check, server, shots });
 
 test('a server stopped mid-session gives the connection message, not a blank page', async () => {
   const page = await openPage('/activities');

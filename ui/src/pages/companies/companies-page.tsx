@@ -1,5 +1,68 @@
-import { PlaceholderPage } from '../../components/placeholder-page';
+import { Button } from '@mantine/core';
+import { IconDatabaseImport } from '@tabler/icons-react';
+import { useCallback, useMemo, useState } from 'react';
+import { Link } from 'react-router';
+import { ExportButton } from '../../components/export-button';
+import { PageHeader } from '../../components/page-header';
+import { filterCompanies, kNoFilter, type CompanyFilter } from '../../lib/company-filter';
+import { useStore } from '../../store/store-context';
+import { CompaniesTable } from './companies-table';
+import { CompanyFilters } from './company-filters';
+import { SelectionBar } from './selection-bar';
 
 export function CompaniesPage() {
-  return <PlaceholderPage title="企業一覧" />;
+  const { companies, suppressions, users } = useStore();
+  const [filter, setFilter] = useState<CompanyFilter>(kNoFilter);
+  const [selected, setSelected] = useState<ReadonlySet<string>>(new Set());
+  const shown = useMemo(() => filterCompanies(companies, suppressions, filter), [companies, suppressions, filter]);
+  const shownIds = useMemo(() => shown.map((c) => c.id), [shown]);
+  // A selection outlives filter changes; companies deleted meanwhile drop out of it.
+  const selectedIds = useMemo(() => companies.filter((c) => selected.has(c.id)).map((c) => c.id), [companies, selected]);
+
+  const toggle = useCallback((id: string) => {
+    setSelected((old) => {
+      const next = new Set(old);
+      if (!next.delete(id)) next.add(id);
+      return next;
+    });
+  }, []);
+  const toggleAll = useCallback(() => {
+    setSelected((old) => {
+      const next = new Set(old);
+      if (shownIds.every((id) => old.has(id))) for (const id of shownIds) next.delete(id);
+      else for (const id of shownIds) next.add(id);
+      return next;
+    });
+  }, [shownIds]);
+  const clear = useCallback(() => setSelected(new Set()), []);
+
+  return (
+    <>
+      <PageHeader
+        title="企業一覧"
+        description={`${shown.length} / ${companies.length} 社`}
+        actions={
+          <>
+            <Button component={Link} to="/collect" variant="default" leftSection={<IconDatabaseImport size={16} />}>
+              CSV取込・収集
+            </Button>
+            <ExportButton kind="companies" ids={shownIds} />
+          </>
+        }
+      />
+      <CompanyFilters filter={filter} companies={companies} users={users} onChange={setFilter} />
+      {selectedIds.length > 0 && <SelectionBar ids={selectedIds} onClear={clear} />}
+      <CompaniesTable
+        rows={shown}
+        selected={selected}
+        onToggle={toggle}
+        onToggleAll={toggleAll}
+        emptyText={
+          companies.length === 0
+            ? '企業はまだありません。「CSV取込・収集」から追加できます。'
+            : '条件に合う企業はありません。'
+        }
+      />
+    </>
+  );
 }

@@ -1,5 +1,113 @@
-import { PlaceholderPage } from '../../components/placeholder-page';
+import { Button, Group, Tabs } from '@mantine/core';
+import { IconChecks, IconSettings } from '@tabler/icons-react';
+import { useCallback, useMemo, useState } from 'react';
+import { Link } from 'react-router';
+import type { Message } from '../../api/types';
+import { PageHeader } from '../../components/page-header';
+import { companyWarnings } from '../../lib/company-warnings';
+import { nextSendSlot } from '../../lib/next-send-slot';
+import { showNotice } from '../../store/notify';
+import { useStore } from '../../store/store-context';
+import { MailTable } from './mail-table';
+import { ReviewDrawer } from './review-drawer';
+import { RulesBar } from './rules-bar';
+
+const kTabs = [
+  ['下書き', '承認待ち'],
+  ['送信予約', '送信予約'],
+  ['送信済み', '送信済み'],
+  ['失敗', '失敗'],
+  ['送信停止', '送信停止'],
+] as const;
 
 export function MailPage() {
-  return <PlaceholderPage title="メール配信" />;
+  const { messages, companies, suppressions, rules, approveMessage, cancelMessage } = useStore();
+  const [status, setStatus] = useState<string>('下書き');
+  const [selected, setSelected] = useState<ReadonlySet<string>>(new Set());
+  const [reviewId, setReviewId] = useState<string | null>(null);
+  const [busy, setBusy] = useState(false);
+
+  const emails = useMemo(() => messages.filter((m) => m.channel === 'email'), [messages]);
+  const byId = useMemo(() => new Map(companies.map((c) => [c.id, c])), [companies]);
+  const companyOf = useCallback((id: string) => byId.get(id), [byId]);
+  // A message whose company is gone cannot be sent either.
+  const sendable = useCallback(
+    (m: Message) => {
+      const company = byId.get(m.companyId);
+      return company !== undefined && companyWarnings(company, suppressions).canSend;
+    },
+    [byId, suppressions],
+  );
+  const rows = emails.filter((m) => m.status === status);
+  const count = (s: string) => emails.filter((m) => m.status === s).length;
+  const chosenDrafts = emails.filter((m) => m.status === '下書き' && selected.has(m.id));
+  const review = emails.find((m) => m.id === reviewId) ?? null;
+
+  const toggle = (id: string) =>
+    setSelected((old) => {
+      const next = new Set(old);
+      if (!next.delete(id)) next.add(id);
+      return next;
+    });
+
+  async function approveSelected() {
+    const go = chosenDrafts.filter(sendable);
+    const left = chosenDrafts.length - go.length;
+    setBusy(true);
+    for (const m of go) await approveMessage(m.id, nextSendSlot(rules));
+    setBusy(false);
+    setSelected(new Set());
+    showNotice({
+      color: 'teal',
+      message: `${go.length} 件を承認し送信予約しました${left ? `（送信不可 ${left} 件を除外）` : ''}`,
+    });
+  }
+
+  return (
+    <>
+      <PageHeader
+        title="メール配信"
+        description="承認したメールを、配信ルールに沿って少しずつ自動送信します（一斉配信はしません）"
+        actions={
+          <Button component={Link} to="/settings?tab=rules" variant="default" leftSection={<IconSettings size={16} />}>
+            配信ルール
+          </Button>
+        }
+      />
+      <RulesBar rules={rules} messages={emails} />
+      <Tabs
+        value={status}
+        onChange={(v) => {
+          setStatus(v ?? '下書き');
+          setSelected(new Set());
+        }}
+      >
+        <Tabs.List mb="md">
+          {kTabs.map(([s, label]) => (
+            <Tabs.Tab key={s} value={s}>
+              {label}（{count(s)}）
+            </Tabs.Tab>
+          ))}
+        </Tabs.List>
+      </Tabs>
+      {status === '下書き' && chosenDrafts.length > 0 && (
+        <Group mb="sm">
+          <Button leftSection={<IconChecks size={16} />} loading={busy} onClick={() => void approveSelected()}>
+            選択した {chosenDrafts.length} 件を承認して送信予約
+          </Button>
+        </Group>
+      )}
+      <MailTable
+        status={status}
+        rows={rows}
+        companyOf={companyOf}
+        sendable={sendable}
+        selected={selected}
+        onToggle={toggle}
+        onReview={(m) => setReviewId(m.id)}
+        onCancel={(m) => void cancelMessage(m.id)}
+      />
+      <ReviewDrawer message={review} canSend={review ? sendable(review) : false} onClose={() => setReviewId(null)} />
+    </>
+  );
 }

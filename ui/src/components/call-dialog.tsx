@@ -1,0 +1,94 @@
+import { Badge, Button, Group, Modal, Select, Stack, Text, TextInput, Textarea } from '@mantine/core';
+import { useState } from 'react';
+import type { Company } from '../api/types';
+import { callNumbersOf } from '../lib/call-list';
+import { companyWarnings } from '../lib/company-warnings';
+import { isNgResult, kCallResults } from '../lib/words';
+import { useStore } from '../store/store-context';
+
+interface Props {
+  company: Company | null;
+  onClose(): void;
+}
+
+/** Records a call to a company; opened from the detail, the call list and the dashboard. */
+export function CallDialog({ company, onClose }: Props) {
+  return (
+    <Modal opened={company !== null} onClose={onClose} size="lg" title={company ? `架電記録：${company.name}` : ''}>
+      {/* Keyed by company so each opening starts from empty fields. */}
+      {company && <CallForm key={company.id} company={company} onDone={onClose} />}
+    </Modal>
+  );
+}
+
+function CallForm({ company, onDone }: { company: Company; onDone(): void }) {
+  const { logCall, suppressions } = useStore();
+  const numbers = callNumbersOf(company);
+  const [phone, setPhone] = useState<string | null>(numbers[0] ?? null);
+  const [result, setResult] = useState<string | null>(null);
+  const [note, setNote] = useState('');
+  const [nextAt, setNextAt] = useState('');
+  const [busy, setBusy] = useState(false);
+  const callNg = companyWarnings(company, suppressions).callNg;
+
+  async function submit() {
+    if (!result) return;
+    setBusy(true);
+    const ok = await logCall({ companyId: company.id, phone: phone ?? numbers[0] ?? '', result, note, nextAt });
+    setBusy(false);
+    if (ok) {
+      setResult(null);
+      setNote('');
+      setNextAt('');
+      onDone();
+    }
+  }
+
+  return (
+    <Stack gap="sm">
+      {callNg && (
+        <Badge color="red" variant="filled">
+          この企業は架電NGです
+        </Badge>
+      )}
+      <Select label="かけた番号" data={numbers} value={phone} onChange={setPhone} allowDeselect={false} />
+      <Select
+        label="結果"
+        placeholder="選択してください"
+        required
+        data={[...kCallResults]}
+        value={result}
+        onChange={setResult}
+      />
+      {result && isNgResult(result) && (
+        <Text size="sm" c="red">
+          NG を記録すると、この番号は架電NGリストに登録され、今後の架電リストから外れます。
+        </Text>
+      )}
+      <Textarea
+        label="メモ"
+        placeholder="話した相手、相手の状況、次にやること など"
+        minRows={3}
+        autosize
+        maxRows={12}
+        value={note}
+        onChange={(e) => setNote(e.currentTarget.value)}
+      />
+      <TextInput
+        type="datetime-local"
+        label="次回の架電予定"
+        description="空欄なら再架電リストに載りません"
+        value={nextAt}
+        onChange={(e) => setNextAt(e.currentTarget.value)}
+      />
+      <Group justify="flex-end" mt="sm">
+        <Button variant="default" onClick={onDone}>
+          キャンセル
+        </Button>
+        <Button disabled={!result} loading={busy} onClick={() => void submit()}>
+          記録する
+        </Button>
+      </Group>
+    </Stack>
+  );
+}

@@ -1,0 +1,20 @@
+import dayjs from 'dayjs';
+import type { Rules } from '../api/types';
+
+/** A local time as the date-time fields and the server take it: "YYYY-MM-DDTHH:mm". */
+export function localMinute(time: Date): string {
+  return dayjs(time).format('YYYY-MM-DDTHH:mm');
+}
+
+/**
+ * The earliest time worth asking the send queue for: ten minutes from now, moved into the sending
+ * window and, when only weekdays are allowed, past the weekend. The server then sends in the first
+ * free slot at or after it.
+ */
+export function nextSendSlot(rules: Pick<Rules, 'weekdaysOnly' | 'startHour' | 'endHour'>, now: Date = new Date()): string {
+  let t = dayjs(now).add(10, 'minute');
+  if (t.hour() >= rules.endHour) t = t.add(1, 'day').hour(rules.startHour).minute(0);
+  if (t.hour() < rules.startHour) t = t.hour(rules.startHour).minute(0);
+  while (rules.weekdaysOnly && (t.day() === 0 || t.day() === 6)) t = t.add(1, 'day');
+  return t.format('YYYY-MM-DDTHH:mm');
+}

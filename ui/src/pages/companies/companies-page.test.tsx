@@ -1,0 +1,96 @@
+import { screen, waitFor, within } from '@testing-library/react';
+import userEvent from '@testing-library/user-event';
+import { describe, expect, it } from 'vitest';
+import type { Snapshot } from '../../api/types';
+import { fakeFetch, json, path } from '../../test/fake-fetch';
+import { withTallElements } from '../../test/layout';
+import { pickOption } from '../../test/pick-option';
+import { renderApp } from '../../test/render-app';
+import { company, snapshot } from '../../test/snapshot-fixture';
+
+withTallElements();
+
+const companies = [
+  company({ id: 'kobe', name: '神戸精工', address: '兵庫県神戸市中央区', phones: ['078-111-2222'], owner: '担当者' }),
+  company({ id: 'osaka', name: '大阪商事', address: '大阪府大阪市', phones: ['06-1234-5678'], owner: '' }),
+  company({ id: 'kyoto', name: '京都ラボ', address: '京都府京都市', phones: [], owner: '' }),
+];
+const state = snapshot({ companies });
+
+const rowNames = () =>
+  screen
+    .queryAllByRole('checkbox', { name: /を選択$/ })
+    .map((box) => box.getAttribute('aria-label')!.replace(' を選択', ''));
+const headerBox = () => screen.getByRole('checkbox', { name: '表示中の企業をすべて選択' });
+const search = () => screen.getByRole('textbox', { name: '社名・住所・電話で検索' });
+
+describe('company list filters', () => {
+  it.each([
+    { text: '神戸', names: ['神戸精工'] },
+    { text: '078', names: ['神戸精工'] },
+    { text: '大阪', names: ['大阪商事'] },
+    { text: '札幌', names: [] },
+  ])('search "$text" finds $names', async ({ text, names }) => {
+    renderApp({ route: '/companies', initial: state });
+    await userEvent.type(search(), text);
+    expect(rowNames()).toEqual(names);
+    expect(screen.getByText(`${names.length} / 3 社`)).toBeInTheDocument();
+    if (names.length === 0) expect(screen.getByText('条件に合う企業はありません。')).toBeInTheDocument();
+  });
+
+  it('未割当 shows only companies without an owner', async () => {
+    renderApp({ route: '/companies', initial: state });
+    await pickOption('担当者', '未割当');
+    expect(rowNames()).toEqual(['大阪商事', '京都ラボ']);
+  });
+});
+
+describe('selection', () => {
+  it('survives a filter change; the header box is then indeterminate and selects the rest', async () => {
+    renderApp({ route: '/companies', initial: state });
+    await pickOption('担当者', '未割当');
+    await userEvent.click(headerBox());
+    expect(headerBox()).toBeChecked();
+    expect(screen.getByText('2 社を選択中')).toBeInTheDocument();
+    await pickOption('担当者', '未割当'); // choosing it again clears the filter
+    expect(rowNames()).toHaveLength(3);
+    expect(screen.getByRole('checkbox', { name: '神戸精工 を選択' })).not.toBeChecked();
+    expect(screen.getByRole('checkbox', { name: '大阪商事 を選択' })).toBeChecked();
+    expect(headerBox()).toHaveAttribute('data-indeterminate', 'true');
+    await userEvent.click(headerBox());
+    expect(screen.getByText('3 社を選択中')).toBeInTheDocument();
+    await userEvent.click(headerBox());
+    expect(screen.queryByText(/社を選択中/)).not.toBeInTheDocument();
+  });
+
+  it('a bulk status change sends the selected ids and clears the selection', async () => {
+    const { calls } = fakeFetch((call) => (path(call) === '/api/bootstrap' ? json(state) : json({ updated: 2 })));
+    const { notices } = renderApp({ route: '/companies', initial: state });
+    await userEvent.click(screen.getByRole('checkbox', { name: '京都ラボ を選択' }));
+    await userEvent.click(screen.getByRole('checkbox', { name: '神戸精工 を選択' }));
+    await userEvent.click(screen.getByRole('button', { name: 'ステータス変更' }));
+    await userEvent.click(await screen.findByRole('menuitem', { name: '商談中', hidden: true }));
+    await waitFor(() => expect(notices).toContainEqual({ color: 'teal', message: '2 社を更新しました' }));
+    expect(calls[0]).toMatchObject({ method: 'POST', body: { ids: ['kobe', 'kyoto'], status: '商談中' } });
+    expect(screen.queryByText(/社を選択中/)).not.toBeInTheDocument();
+  });
+
+  it('a failing bulk change keeps the selection', async () => {
+    fakeFetch(() => json({ detail: '対象の企業がありません' }, 400));
+    const { notices } = renderApp({ route: '/companies', initial: state });
+    await userEvent.click(screen.getByRole('checkbox', { name: '京都ラボ を選択' }));
+    await userEvent.click(screen.getByRole('button', { name: '担当者を割当' }));
+    await userEvent.click(await screen.findByRole('menuitem', { name: '担当者', hidden: true }));
+    await waitFor(() => expect(notices).toHaveLength(1));
+    expect(notices[0]).toEqual({ color: 'red', title: '操作できませんでした', message: '対象の企業がありません' });
+    expect(screen.getByText('1 社を選択中')).toBeInTheDocument();
+  });
+});
+
+it('renders only the rows in view of a long list', () => {
+  const many = Array.from({ length: 5000 }, (_, i) => company({ id: `c${i}`, name: `会社${i}` }));
+  renderApp({ route: '/companies', initial: { ...state, companies: many } as Snapshot });
+  expect(screen.getByText('5000 / 5000 社')).toBeInTheDocument();
+  const rendered = within(screen.getByTestId('company-rows')).getAllByRole('row').length;
+  expect(rendered).toBeLessThan(120);
+});

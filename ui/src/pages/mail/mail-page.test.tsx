@@ -1,0 +1,91 @@
+import { screen, waitFor } from '@testing-library/react';
+import userEvent from '@testing-library/user-event';
+import { describe, expect, it } from 'vitest';
+import type { Snapshot } from '../../api/types';
+import { fakeFetch, json, path } from '../../test/fake-fetch';
+import { renderApp } from '../../test/render-app';
+import { company, message, snapshot } from '../../test/snapshot-fixture';
+
+const companies = [
+  company({ id: 'a', name: '甲社' }),
+  company({ id: 'b', name: '乙社' }),
+  company({ id: 'c', name: '丙社' }),
+  company({ id: 'r', name: 'お断り社', salesRefusal: '営業メールお断り' }),
+];
+const drafts = ['a', 'b', 'c', 'r'].map((id) => message({ id: `m-${id}`, companyId: id, to: `${id}@x.example`, subject: `件名${id}` }));
+const state = snapshot({ companies, messages: drafts });
+
+it.each([
+  { rules: { minIntervalSec: 90, maxIntervalSec: 900 }, text: '送信間隔 1.5〜15分（ランダム）' },
+  { rules: { weekdaysOnly: false, startHour: 8, endHour: 24 }, text: '毎日 8:00〜24:00' },
+  { rules: { perHour: 8, perDay: 40 }, text: '上限 8通/時・40通/日' },
+])('the rules bar shows $text', ({ rules, text }) => {
+  renderApp({ route: '/mail', initial: { ...state, rules: { ...state.rules, ...rules } } });
+  expect(screen.getByText(text)).toBeInTheDocument();
+});
+
+describe('bulk approval', () => {
+  it('drafts that cannot be sent have disabled boxes', () => {
+    renderApp({ route: '/mail', initial: state });
+    expect(screen.getByRole('checkbox', { name: 'お断り社 を選択' })).toBeDisabled();
+    expect(screen.getByRole('checkbox', { name: '甲社 を選択' })).toBeEnabled();
+    expect(screen.getByRole('tab', { name: '承認待ち（4）' })).toBeInTheDocument();
+  });
+
+  it('leaves out a draft whose company became unsendable after the selection, and counts it', async () => {
+    // After the first approval the reload shows 乙社 with a refusal notice and 丙社 scheduled.
+    const later: Snapshot = {
+      ...state,
+      companies: companies.map((c) => (c.id === 'b' ? { ...c, salesRefusal: 'お断り' } : c)),
+      messages: drafts.map((m) => (m.id === 'm-c' ? { ...m, status: '送信予約' } : m)),
+    };
+    const { calls } = fakeFetch((call) => (path(call) === '/api/bootstrap' ? json(later) : json({})));
+    renderApp({ route: '/mail', initial: state });
+    await userEvent.click(screen.getByRole('checkbox', { name: '甲社 を選択' }));
+    await userEvent.click(screen.getByRole('checkbox', { name: '乙社 を選択' }));
+    await userEvent.click(screen.getAllByRole('button', { name: '確認' })[2]!);
+    await userEvent.click(await screen.findByRole('button', { name: '承認して送信予約' }));
+    await waitFor(() => expect(screen.queryByRole('dialog')).not.toBeInTheDocument());
+    await userEvent.click(screen.getByRole('button', { name: '選択した 2 件を承認して送信予約' }));
+    expect(await screen.findByText('1 件を承認し送信予約しました（送信不可 1 件を除外）')).toBeInTheDocument();
+    const approvals = calls.filter((c) => c.method === 'POST').map((c) => path(c));
+    expect(approvals).toEqual(['/api/messages/m-c/approve', '/api/messages/m-a/approve']);
+    expect(calls.find((c) => path(c) === '/api/messages/m-a/approve')!.body).toEqual({ scheduledAt: expect.stringMatching(/^\d{4}-\d\d-\d\dT\d\d:\d\d$/) });
+    expect(screen.queryByRole('button', { name: /^選択した/ })).not.toBeInTheDocument();
+  });
+
+  it('a failing approval does not stop the others; the closing count is of the submitted drafts', async () => {
+    fakeFetch((call) =>
+      path(call) === '/api/bootstrap' ? json(state) : path(call).includes('m-a') ? json({ detail: '送信できない宛先です' }, 409) : json({}),
+    );
+    const { notices } = renderApp({ route: '/mail', initial: state });
+    await userEvent.click(screen.getByRole('checkbox', { name: '甲社 を選択' }));
+    await userEvent.click(screen.getByRole('checkbox', { name: '乙社 を選択' }));
+    await userEvent.click(screen.getByRole('button', { name: '選択した 2 件を承認して送信予約' }));
+    expect(await screen.findByText('2 件を承認し送信予約しました')).toBeInTheDocument();
+    expect(notices).toEqual([{ color: 'red', title: '操作できませんでした', message: '送信できない宛先です' }]);
+  });
+});
+
+it('switching tabs clears the selection; a scheduled e-mail shows its slot and can be cancelled', async () => {
+  const scheduled = message({ id: 'm-s', companyId: 'a', status: '送信予約', scheduledAt: '2025-06-09T09:00', subject: '予約済み' });
+  const { calls } = fakeFetch((call) => (path(call) === '/api/bootstrap' ? json(state) : json({})));
+  renderApp({ route: '/mail', initial: { ...state, messages: [...drafts, scheduled] } });
+  await userEvent.click(screen.getByRole('checkbox', { name: '甲社 を選択' }));
+  await userEvent.click(screen.getByRole('tab', { name: '送信予約（1）' }));
+  expect(screen.getByText('2025/06/09 09:00')).toBeInTheDocument();
+  await userEvent.click(screen.getByRole('button', { name: '取消' }));
+  await waitFor(() => expect(calls.map(path)).toContain('/api/messages/m-s/cancel'));
+  await userEvent.click(screen.getByRole('tab', { name: '承認待ち（4）' }));
+  expect(screen.getByRole('checkbox', { name: '甲社 を選択' })).not.toBeChecked();
+});
+
+it('a draft whose company was deleted meanwhile cannot be chosen, and a long body stays whole in review', async () => {
+  const long = 'あ'.repeat(20000);
+  const orphan = message({ id: 'm-x', companyId: 'gone', to: 'x@gone.example', subject: '宛先不明' });
+  renderApp({ route: '/mail', initial: { ...state, messages: [{ ...drafts[0]!, body: long }, orphan] } });
+  expect(screen.getByText('（削除された企業）')).toBeInTheDocument();
+  expect(screen.getByRole('checkbox', { name: 'x@gone.example を選択' })).toBeDisabled();
+  await userEvent.click(screen.getAllByRole('button', { name: '確認' })[0]!);
+  expect(await screen.findByRole('textbox', { name: '本文' })).toHaveValue(long);
+});
