@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/access/account.hpp"
+#include "app/config/env_settings.hpp"
 #include "app/services/bounces/bounce_check.hpp"
 #include "app/testing/temp_database.hpp"
 #include "support/mail_servers.hpp"
@@ -44,7 +45,7 @@ int main(int argc, char** argv) {
     testing::TempDatabase database;
     Settings settings;
     settings.secret_key = "bench-secret";
-    SecretBox box(settings);
+    SecretBox box = secret_box(settings);
     std::string tenant_id;
     {
         db::UnitOfWork uow(database.pool(), db::UnitOfWork::Mode::kWrite);

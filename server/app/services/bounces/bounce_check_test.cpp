@@ -7,6 +7,7 @@
 #include "app/db/records/company.hpp"
 #include "app/db/records/message.hpp"
 #include "app/services/mail/mail_error.hpp"
+#include "app/config/env_settings.hpp"
 #include "app/testing/jobs_database.hpp"
 
 namespace kovanta::bounces {
@@ -80,7 +81,7 @@ const LocalMoment kNow = local_days{year{2026} / December / 16} + hours(10);
 
 class BounceCheck : public ::testing::Test {
 protected:
-    BounceCheck() : database_(std::vector<std::string>{}), box_(with_secret()) {
+    BounceCheck() : database_(std::vector<std::string>{}), box_(secret_box(with_secret())) {
         store_account({{"host", "smtp.example.jp"}, {"user", "me@example.jp"}, {"password", "pw"}});
     }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/services/mail/mail_error.hpp"
+#include "app/config/env_settings.hpp"
 #include "app/testing/jobs_database.hpp"
 
 namespace kovanta {
@@ -32,7 +33,7 @@ const LocalMoment kSent = local_days{year{2026} / December / 16} + hours(10);
 
 class MailboxRoundTrip : public ::testing::Test {
 protected:
-    MailboxRoundTrip() : database_(std::vector<std::string>{}), box_(with_secret()) {}
+    MailboxRoundTrip() : database_(std::vector<std::string>{}), box_(secret_box(with_secret())) {}
 
     void store(const nlohmann::json& account) {
         db::UnitOfWork uow(database_.pool(), db::UnitOfWork::Mode::kWrite);
