@@ -30,11 +30,17 @@ export function periodDates(label: string, today: string): { start: string; end:
 
 const kDate = /^\d{4}-\d{2}-\d{2}$/;
 
+/** A calendar date written as YYYY-MM-DD (2025-02-30 is not one). */
+function isDate(text: string): boolean {
+  if (!kDate.test(text)) return false;
+  const time = Date.parse(text);
+  return Number.isFinite(time) && new Date(time).toISOString().slice(0, 10) === text;
+}
+
 /** Both dates set, the start not after the end, and at most 366 days between them. */
 export function periodValid(start: string, end: string): boolean {
-  if (!kDate.test(start) || !kDate.test(end)) return false;
+  if (!isDate(start) || !isDate(end)) return false;
   if (start > end) return false;
   // Plain dates parse as UTC midnight, so the difference is whole days.
-  const apart = (Date.parse(end) - Date.parse(start)) / 86_400_000;
-  return Number.isFinite(apart) && apart <= kMaxDaysApart;
+  return (Date.parse(end) - Date.parse(start)) / 86_400_000 <= kMaxDaysApart;
 }
