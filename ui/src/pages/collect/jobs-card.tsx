@@ -59,7 +59,7 @@ function JobEntry({ job }: { job: Job }) {
           </Text>
         </div>
         <Group gap="xs" wrap="nowrap">
-          <Badge color={kJobStatusColors[job.status] ?? 'gray'} data-testid="job-status">
+          <Badge color={kJobStatusColors[job.status] ?? 'gray'} style={{ flexShrink: 0 }} data-testid="job-status">
             {job.status}
           </Badge>
           {active && (

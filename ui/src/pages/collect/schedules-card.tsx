@@ -23,7 +23,7 @@ export function SchedulesCard() {
         <ScrollArea.Autosize mah={520}>
           <Table verticalSpacing="xs">
             <Table.Thead>
-              <Table.Tr>
+              <Table.Tr style={{ whiteSpace: 'nowrap' }}>
                 <Table.Th>タイミング</Table.Th>
                 <Table.Th>内容</Table.Th>
                 <Table.Th>次回 / 前回</Table.Th>
@@ -48,7 +48,7 @@ function ScheduleRow({ schedule: s }: { schedule: Schedule }) {
   return (
     <Table.Tr data-testid="schedule-row">
       <Table.Td>
-        <Text size="sm" fw={700}>
+        <Text size="sm" fw={700} style={{ whiteSpace: 'nowrap' }}>
           {timingLabel(s)}
         </Text>
         <Text size="xs" c="dimmed">

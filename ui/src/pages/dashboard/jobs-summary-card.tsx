@@ -20,7 +20,7 @@ export function JobsSummaryCard() {
                   {j.condition}
                 </Text>
               </Group>
-              <Badge size="sm" color={statusColor(j.status)}>
+              <Badge size="sm" color={statusColor(j.status)} style={{ flexShrink: 0 }}>
                 {j.status}
               </Badge>
             </Group>

@@ -23,13 +23,13 @@ export function TeamCard() {
           直近{days}日の操作はまだありません。
         </Text>
       ) : (
-        <Table.ScrollContainer minWidth={480}>
+        <Table.ScrollContainer minWidth={560}>
           <Table verticalSpacing="xs">
             <Table.Thead>
               <Table.Tr>
                 <Table.Th>担当者</Table.Th>
                 {kColumns.map(([key, label]) => (
-                  <Table.Th key={key} ta="right">
+                  <Table.Th key={key} ta="right" style={{ whiteSpace: 'nowrap' }}>
                     {label}
                   </Table.Th>
                 ))}

@@ -1,4 +1,4 @@
-import { Alert, Button, Card, Group, SegmentedControl, Stack, Text, TextInput } from '@mantine/core';
+import { Alert, Button, Card, Group, SegmentedControl, SimpleGrid, Stack, Text, TextInput } from '@mantine/core';
 import { IconFileSpreadsheet, IconFileTypePdf } from '@tabler/icons-react';
 import { useState } from 'react';
 import { apiDownload } from '../../api/client';
@@ -64,7 +64,7 @@ export function ReportsPage() {
               開始日は終了日より前にし、期間は1年以内にしてください。
             </Alert>
           )}
-          <Group grow>
+          <SimpleGrid cols={{ base: 1, xs: 2 }}>
             <Button
               size="lg"
               variant="light"
@@ -86,7 +86,7 @@ export function ReportsPage() {
             >
               PDF で出力
             </Button>
-          </Group>
+          </SimpleGrid>
           <div>
             <Text fw={700} size="sm">
               含まれる内容
