@@ -58,7 +58,7 @@ function JobEntry({ job }: { job: Job }) {
             {job.finishedAt !== '' && ` ・ ${formatTime(job.finishedAt, 'HH:mm')} 終了`}
           </Text>
         </div>
-        <Group gap="xs" wrap="nowrap">
+        <Group gap="xs" wrap="nowrap" style={{ flexShrink: 0 }}>
           <Badge color={kJobStatusColors[job.status] ?? 'gray'} style={{ flexShrink: 0 }} data-testid="job-status">
             {job.status}
           </Badge>

@@ -73,7 +73,7 @@ export function UsagePage() {
               <Table.ScrollContainer minWidth={520}>
                 <Table verticalSpacing="xs">
                   <Table.Thead>
-                    <Table.Tr>
+                    <Table.Tr style={{ whiteSpace: 'nowrap' }}>
                       <Table.Th>サービス</Table.Th>
                       <Table.Th ta="right">回数</Table.Th>
                       <Table.Th ta="right">使用量</Table.Th>
@@ -86,7 +86,7 @@ export function UsagePage() {
                       <Table.Tr key={r.service}>
                         <Table.Td>{r.service}</Table.Td>
                         <Table.Td ta="right">{thousands(r.calls)}</Table.Td>
-                        <Table.Td ta="right">
+                        <Table.Td ta="right" style={{ whiteSpace: 'nowrap' }}>
                           {thousands(r.units)} {r.unit}
                         </Table.Td>
                         <Table.Td ta="right">約 {r.jpy.toFixed(1)} 円</Table.Td>
