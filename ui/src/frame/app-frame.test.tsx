@@ -74,7 +74,8 @@ describe('header and banner', () => {
     // A light page behind the menu keeps the test quick on a loaded machine.
     renderApp({ route: '/reports', initial: snapshot() });
     await user.click(screen.getByRole('button', { name: '担当者' }));
-    await user.click(await screen.findByRole('menuitem', { name: '設定' }));
+    // The menu opens with a transition; a loaded machine needs more than the default second.
+    await user.click(await screen.findByRole('menuitem', { name: '設定' }, { timeout: 5000 }));
     expect(screen.getByRole('heading', { name: '設定' })).toBeInTheDocument();
   });
 });
