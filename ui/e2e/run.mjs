@@ -5,6 +5,7 @@
 // Prints one line per test and closes with "browser: N passed, N failed".
 import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
+import { collectionTests } from './collect.mjs';
 import { freePort, launchChromium, LocalServer, serveInterface } from './harness.mjs';
 import { registerSalesTests } from './sales.mjs';
 
@@ -288,6 +289,8 @@ test('a server stopped mid-session gives the connection message, not a blank pag
   await page.close();
 });
 
+const collection = collectionTests({ test, context, binary, dist: option('dist', undefined), shots });
+
 let passed = 0;
 let failed = 0;
 try {
@@ -305,6 +308,7 @@ try {
   }
 } finally {
   await chromium.close();
+  await collection.close();
   await ui.close();
   await server.stop();
   server.cleanUp();

@@ -68,12 +68,12 @@ export function ActivityTimeline({ activities, showCompany = false }: Props) {
   );
 }
 
-function ActivityIcon({ type }: { type: string }) {
+export function ActivityIcon({ type }: { type: string }) {
   const Glyph = kIcons[type] ?? IconFileText;
   return <Glyph size={14} />;
 }
 
-function ActivityTitle({ type, company }: { type: string; company: string | undefined }) {
+export function ActivityTitle({ type, company }: { type: string; company: string | undefined }) {
   return (
     <Group gap={6}>
       <Badge size="sm" variant="light">
@@ -88,7 +88,7 @@ function ActivityTitle({ type, company }: { type: string; company: string | unde
   );
 }
 
-const ActivityBody = memo(function ActivityBody({ activity }: { activity: Activity }) {
+export const ActivityBody = memo(function ActivityBody({ activity }: { activity: Activity }) {
   return (
     <>
       <Text size="sm">{activity.detail}</Text>

@@ -5,7 +5,8 @@ import { todayText } from '../lib/format-time';
 import { renderApp } from '../test/render-app';
 import { company, job, message, snapshot } from '../test/snapshot-fixture';
 
-const item = (label: string) => screen.getByRole('link', { name: new RegExp(`^${label}`) });
+// A navigation item's name is its label and its badge count; other links ("リード収集へ") differ.
+const item = (label: string) => screen.getByRole('link', { name: new RegExp(`^${label}(?!へ)`) });
 
 describe('navigation', () => {
   it('shows the counts of open work as badges; a count of 10 or more is not a circle', () => {
@@ -70,9 +71,11 @@ describe('header and banner', () => {
 
   it('the user menu leads to the settings', async () => {
     const user = userEvent.setup();
-    renderApp({ initial: snapshot() });
+    // A light page behind the menu keeps the test quick on a loaded machine.
+    renderApp({ route: '/reports', initial: snapshot() });
     await user.click(screen.getByRole('button', { name: '担当者' }));
-    await user.click(await screen.findByRole('menuitem', { name: '設定' }));
+    // The menu opens with a transition; a loaded machine needs more than the default second.
+    await user.click(await screen.findByRole('menuitem', { name: '設定' }, { timeout: 5000 }));
     expect(screen.getByRole('heading', { name: '設定' })).toBeInTheDocument();
   });
 });

@@ -1,0 +1,33 @@
+import { screen } from '@testing-library/react';
+import { describe, expect, it } from 'vitest';
+import { monthText } from '../../lib/format-time';
+import { renderApp } from '../../test/render-app';
+import { snapshot } from '../../test/snapshot-fixture';
+
+const usage = (jpy: number) => [{ month: monthText(), service: 'Serper 検索', calls: 1, units: 1, unit: '', jpy }];
+const budget = { monthlyJpy: 3000, alertPercent: 80, stopAtLimit: false };
+
+describe('dashboard cost card', () => {
+  it.each([
+    { jpy: 2500, alert: 'true', remaining: '残り約 500 円', red: false },
+    { jpy: 3200, alert: 'true', remaining: '残り約 0 円', red: true },
+    { jpy: 1000, alert: 'false', remaining: '残り約 2000 円', red: false },
+  ])('$jpy yen of 3,000: orange $alert, $remaining', ({ jpy, alert, remaining, red }) => {
+    renderApp({ initial: snapshot({ usage: usage(jpy), budget }) });
+    expect(screen.getByText(`約 ${jpy} 円`)).toBeInTheDocument();
+    expect(screen.getByTestId('budget-bar')).toHaveAttribute('data-alert', alert);
+    expect(screen.getByText('予算 3,000 円 ・')).toBeInTheDocument();
+    const rest = screen.getByTestId('budget-remaining');
+    expect(rest).toHaveTextContent(remaining);
+    if (red) expect(rest).toHaveStyle({ color: 'var(--mantine-color-red-text)' });
+    else expect(rest).not.toHaveStyle({ color: 'var(--mantine-color-red-text)' });
+  });
+
+  it('an empty account shows the empty texts', () => {
+    renderApp({ initial: snapshot({ teamStats: { days: 7, since: '', rows: [{ user: '担当者', total: 0, appointments: 0, calls: 0, mailsApproved: 0, formsSent: 0, statusChanges: 0 }] } }) });
+    expect(screen.getByText('今日の架電予定はありません。')).toBeInTheDocument();
+    expect(screen.getByText('直近7日の操作はまだありません。')).toBeInTheDocument();
+    expect(screen.getByText('予約はありません')).toBeInTheDocument();
+    expect(screen.getByText('配信時間帯 平日 9〜18時 ・ 1時間 8 件まで')).toBeInTheDocument();
+  });
+});

@@ -1,0 +1,57 @@
+import { Card, Progress, SimpleGrid, Text } from '@mantine/core';
+import { formatTime } from '../../lib/format-time';
+import { useStore } from '../../store/store-context';
+import { CardTitle } from './card-title';
+import type { DashboardFigures } from './figures';
+
+function Figure({ label, children }: { label: string; children: React.ReactNode }) {
+  return (
+    <div>
+      <Text size="xs" c="dimmed">
+        {label}
+      </Text>
+      {children}
+    </div>
+  );
+}
+
+export function MailCard({ figures }: { figures: DashboardFigures }) {
+  const { rules } = useStore();
+  const next = figures.scheduled[0];
+  return (
+    <Card withBorder>
+      <CardTitle title="メール配信" link={{ to: '/mail', label: 'メールへ' }} />
+      <SimpleGrid cols={2} spacing="md">
+        <Figure label="送信予約">
+          <Text fw={700}>{figures.scheduled.length} 件</Text>
+          <Text size="xs" c="dimmed">
+            {next ? `次回 ${formatTime(next.scheduledAt, 'M/D HH:mm')} 以降` : '予約はありません'}
+          </Text>
+        </Figure>
+        <Figure label="本日の送信">
+          <Text fw={700}>
+            {figures.sentToday} / {rules.perDay} 件
+          </Text>
+          <Progress size="xs" mt={4} value={Math.min(100, (figures.sentToday / Math.max(1, rules.perDay)) * 100)} />
+        </Figure>
+        <Figure label="直近7日の送信済み">
+          <Text fw={700}>{figures.sentLast7} 件</Text>
+        </Figure>
+        <Figure label="送信失敗">
+          <Text fw={700} c={figures.failed > 0 ? 'red' : undefined}>
+            {figures.failed} 件
+          </Text>
+          {figures.failed > 0 && (
+            <Text size="xs" c="dimmed">
+              メール画面で内容を確認してください
+            </Text>
+          )}
+        </Figure>
+      </SimpleGrid>
+      <Text size="xs" c="dimmed" mt="sm">
+        配信時間帯 {rules.weekdaysOnly ? '平日 ' : ''}
+        {rules.startHour}〜{rules.endHour}時 ・ 1時間 {rules.perHour} 件まで
+      </Text>
+    </Card>
+  );
+}
