@@ -3,7 +3,7 @@ import { useState } from 'react';
 import { Link } from 'react-router';
 import type { Company } from '../../api/types';
 import { formatTime } from '../../lib/format-time';
-import { CallDialog } from './call-dialog';
+import { CallDialog } from '../../components/call-dialog';
 import { CardTitle } from './card-title';
 
 export function TodayCallsCard({ due, now }: { due: Company[]; now: string }) {
@@ -56,7 +56,7 @@ export function TodayCallsCard({ due, now }: { due: Company[]; now: string }) {
           </Table>
         </Table.ScrollContainer>
       )}
-      {calling && <CallDialog company={calling} onClose={() => setCalling(null)} />}
+      <CallDialog company={calling} onClose={() => setCalling(null)} />
     </Card>
   );
 }
