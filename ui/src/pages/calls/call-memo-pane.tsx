@@ -30,8 +30,8 @@ export function CallMemoPane({ company: c, latest, onCall }: Props) {
           </Button>
         </Group>
         <Group gap="xs">
-          {c.phones.map((p) => (
-            <Badge key={p} component="a" href={`tel:${p}`} size="xl" variant="light" style={{ cursor: 'pointer', textTransform: 'none' }}>
+          {c.phones.map((p, i) => (
+            <Badge key={`${i}:${p}`} component="a" href={`tel:${p}`} size="xl" variant="light" style={{ cursor: 'pointer', textTransform: 'none' }}>
               ☎ {p}
             </Badge>
           ))}

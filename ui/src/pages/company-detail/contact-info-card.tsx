@@ -26,8 +26,8 @@ export function ContactInfoCard({ company: c }: { company: Company }) {
         <Table.Tbody>
           <Row label="電話">
             {c.phones.length
-              ? c.phones.map((p) => (
-                  <Anchor key={p} href={`tel:${p}`} display="block">
+              ? c.phones.map((p, i) => (
+                  <Anchor key={`${i}:${p}`} href={`tel:${p}`} display="block">
                     {p}
                   </Anchor>
                 ))
