@@ -1,18 +1,147 @@
-import { Button, Container, Text } from '@mantine/core';
-import { Link } from 'react-router';
-import { PageHeader } from '../../components/page-header';
+import { Alert, Box, Button, Card, Center, Group, Stack, Stepper, Text, TextInput, Textarea, ThemeIcon, Title } from '@mantine/core';
+import { IconCheck } from '@tabler/icons-react';
+import { useState } from 'react';
+import { useNavigate } from 'react-router';
+import type { Service } from '../../api/types';
+import { SmtpAccountForm } from '../../components/smtp-account-form';
+import { emailError } from '../../lib/input-checks';
+import { useStore } from '../../store/store-context';
+import { strengthsOfText } from './strengths-text';
+import { KeyForm } from './key-form';
+import { kGuides, kSteps } from './wizard-steps';
 
-/** The initial-setup wizard, shown instead of the frame. */
+const fallbackService = (key: string): Service => ({
+  key, name: key, purpose: '', required: false, guideUrl: '', configured: false, maskedKey: '',
+  lastCheckedAt: '', status: '未設定', message: '', oauth: false, available: false,
+});
+
+/** The first-run guide: company data, the outside services and the first proposal profile. */
 export function SetupPage() {
+  const store = useStore();
+  const navigate = useNavigate();
+  const first = store.profiles[0];
+  const [step, setStep] = useState(0);
+  const [busy, setBusy] = useState(false);
+  const [company, setCompany] = useState({ ...store.tenant, userName: store.currentUser });
+  const [offer, setOffer] = useState({
+    serviceName: first?.serviceName ?? '',
+    target: first?.target ?? '',
+    strengths: first?.strengths.join('\n') ?? '',
+    cta: first?.cta ?? '',
+  });
+  const service = (key: string) => store.services.find((s) => s.key === key) ?? fallbackService(key);
+  const setC = (name: keyof typeof company) => (e: { currentTarget: { value: string } }) => {
+    const value = e.currentTarget.value;
+    setCompany((c) => ({ ...c, [name]: value }));
+  };
+  const setO = (name: keyof typeof offer) => (e: { currentTarget: { value: string } }) => {
+    const value = e.currentTarget.value;
+    setOffer((o) => ({ ...o, [name]: value }));
+  };
+  const companyInfo = () => ({
+    name: company.name.trim(), address: company.address.trim(), phone: company.phone.trim(),
+    email: company.email.trim(), userName: company.userName.trim(),
+  });
+  const mailError = emailError(company.email);
+
+  async function next() {
+    setBusy(true);
+    let ok = true;
+    if (step === 0) ok = await store.saveCompanyInfo(companyInfo());
+    if (step === 5) {
+      ok = await store.saveProfile({
+        id: first?.id ?? '',
+        name: first?.name || offer.serviceName.trim(),
+        serviceName: offer.serviceName.trim(),
+        target: offer.target.trim(),
+        strengths: strengthsOfText(offer.strengths),
+        cta: offer.cta.trim(),
+        tone: first?.tone || '丁寧かつ簡潔',
+        signature: first?.signature ?? '',
+        active: true,
+      });
+    }
+    if (step === 6 && (await store.saveCompanyInfo(companyInfo(), true))) void navigate('/');
+    setBusy(false);
+    if (ok && step < 6) setStep(step + 1);
+  }
+
+  const nextDisabled =
+    (step === 0 && (!company.name.trim() || mailError !== undefined)) || (step === 5 && !offer.serviceName.trim());
+
   return (
-    <Container size="md" py="xl">
-      <PageHeader title="初期設定" />
-      <Text c="dimmed" mb="md">
-        この画面は準備中です。
-      </Text>
-      <Button component={Link} to="/" variant="default">
-        あとで設定
-      </Button>
-    </Container>
+    <Center mih="100vh" p="md">
+      <Card withBorder shadow="sm" w={820} maw="100%" padding="lg">
+        <Title order={2}>初期設定</Title>
+        <Text c="dimmed" size="sm" mb="md">
+          外部サービスはお客様ご自身でご契約いただき、キーを登録します。後から「設定」画面でも変更できます。
+        </Text>
+        <Stepper active={step} onStepClick={(i) => i < step && setStep(i)} size="sm" mb="lg" wrap>
+          {kSteps.map(([label, description]) => (
+            <Stepper.Step key={label} label={label} description={description} />
+          ))}
+        </Stepper>
+        <Box mih={280}>
+          {step === 0 && (
+            <Stack gap="sm">
+              <TextInput label="会社名" value={company.name} onChange={setC('name')} placeholder="株式会社サンプル" />
+              <TextInput label="あなたのお名前（活動履歴・架電記録の担当者に表示）" value={company.userName} onChange={setC('userName')} maxLength={100} />
+              <TextInput label="住所（メールの送信者表示に使用）" value={company.address} onChange={setC('address')} />
+              <TextInput label="電話番号" value={company.phone} onChange={setC('phone')} placeholder="03-0000-0000" />
+              <TextInput label="問い合わせ用メール" value={company.email} onChange={setC('email')} placeholder="info@example.jp" error={mailError} />
+              <Alert color="blue">特定電子メール法により、営業メールには送信者の名称・住所・連絡先の表示が必要です。</Alert>
+            </Stack>
+          )}
+          {step === 1 && <KeyForm key="serper" service={service('serper')} steps={kGuides.serper!} />}
+          {step === 2 && <KeyForm key="gemini" service={service('gemini')} steps={kGuides.gemini!} />}
+          {step === 3 && (
+            <Stack>
+              <KeyForm key="nta" service={service('nta')} steps={kGuides.nta!}>
+                <Button color="yellow" variant="light" onClick={() => void store.saveCredential('nta', { pending: true })}>
+                  申請済み・発行待ちにする
+                </Button>
+              </KeyForm>
+              <Text size="sm" c="dimmed">
+                未登録でも、マップ検索とCSV取込でリード収集できます。
+              </Text>
+            </Stack>
+          )}
+          {step === 4 && <SmtpAccountForm />}
+          {step === 5 && (
+            <Stack gap="sm">
+              <TextInput label="サービス名" value={offer.serviceName} onChange={setO('serviceName')} />
+              <TextInput label="想定顧客" value={offer.target} onChange={setO('target')} />
+              <Textarea label="強み（1行に1つ）" minRows={3} autosize maxRows={10} value={offer.strengths} onChange={setO('strengths')} />
+              <TextInput label="次のアクション（CTA）" value={offer.cta} onChange={setO('cta')} />
+            </Stack>
+          )}
+          {step === 6 && (
+            <Stack align="center" gap="xs" py="xl">
+              <ThemeIcon color="teal" size={56} radius="xl">
+                <IconCheck size={32} />
+              </ThemeIcon>
+              <Text fw={700}>初期設定が完了しました</Text>
+              <Text c="dimmed" size="sm">
+                まずは「リード収集」から、業種と地域を指定して企業を集めてみましょう。
+              </Text>
+            </Stack>
+          )}
+        </Box>
+        <Group justify="space-between" mt="lg">
+          {step === 0 ? (
+            <Button variant="default" onClick={() => void navigate('/')}>
+              あとで設定
+            </Button>
+          ) : (
+            <Button variant="default" onClick={() => setStep(step - 1)}>
+              戻る
+            </Button>
+          )}
+          <Button loading={busy} disabled={nextDisabled} onClick={() => void next()}>
+            {step === 6 ? 'はじめる' : '次へ'}
+          </Button>
+        </Group>
+      </Card>
+    </Center>
   );
 }

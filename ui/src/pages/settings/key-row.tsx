@@ -1,0 +1,79 @@
+import { Button, Group, Table, Text } from '@mantine/core';
+import { useState } from 'react';
+import type { Service } from '../../api/types';
+import { CredentialBadge } from '../../components/credential-badge';
+import { formatTime } from '../../lib/format-time';
+import { openExternal } from '../../shell/links';
+import { shellBridge } from '../../shell/bridge';
+import { useStore } from '../../store/store-context';
+import { KeyDialog } from './key-dialog';
+import { MaskedKey, ServiceCell } from './service-cell';
+
+/** A service reached with a key or an account the user types in (search, AI, registry, SMTP). */
+export function KeyRow({ service }: { service: Service }) {
+  const { retestCredential } = useStore();
+  const [open, setOpen] = useState(false);
+  const [testing, setTesting] = useState(false);
+
+  async function retest() {
+    setTesting(true);
+    await retestCredential(service.key);
+    setTesting(false);
+  }
+
+  return (
+    <Table.Tr data-service={service.key}>
+      <Table.Td>
+        <ServiceCell service={service} />
+      </Table.Td>
+      <Table.Td>
+        <CredentialBadge status={service.status} />
+        {service.status !== '接続OK' && service.message ? (
+          <Text c="red" size="xs" mt={4}>
+            {service.message}
+          </Text>
+        ) : null}
+      </Table.Td>
+      <Table.Td>
+        <MaskedKey service={service} />
+      </Table.Td>
+      <Table.Td>
+        <Text size="sm">{formatTime(service.lastCheckedAt)}</Text>
+      </Table.Td>
+      <Table.Td>
+        <Group gap="xs" wrap="nowrap" justify="flex-end">
+          {service.guideUrl ? <GuideLink url={service.guideUrl} /> : null}
+          <Button size="xs" variant="default" onClick={() => setOpen(true)}>
+            {service.configured ? '変更' : '登録'}
+          </Button>
+          {service.configured && (
+            <Button size="xs" variant="light" loading={testing} onClick={() => void retest()}>
+              テスト
+            </Button>
+          )}
+        </Group>
+        <KeyDialog service={service} opened={open} onClose={() => setOpen(false)} />
+      </Table.Td>
+    </Table.Tr>
+  );
+}
+
+function GuideLink({ url }: { url: string }) {
+  return (
+    <Button
+      size="xs"
+      variant="subtle"
+      component="a"
+      href={url}
+      target="_blank"
+      rel="noopener noreferrer"
+      onClick={(event: React.MouseEvent) => {
+        if (!shellBridge()) return;
+        event.preventDefault();
+        void openExternal(url);
+      }}
+    >
+      取得先
+    </Button>
+  );
+}
