@@ -1,8 +1,9 @@
 import { Alert, Badge, Button, Card, Group, Stack, Text, TextInput, Textarea } from '@mantine/core';
-import { IconExternalLink, IconForms, IconMail } from '@tabler/icons-react';
+import { IconForms, IconMail } from '@tabler/icons-react';
 import { useState } from 'react';
 import type { Message } from '../../api/types';
 import { CopyableText } from '../../components/copyable-text';
+import { FormSendButtons } from '../../components/form-send-buttons';
 import { formatTime } from '../../lib/format-time';
 import { useStore } from '../../store/store-context';
 
@@ -67,13 +68,6 @@ export function MessageCard({ message: m, canSend, onApprove }: Props) {
 }
 
 function DraftButtons({ message: m, canSend, onEdit, onApprove }: { message: Message; canSend: boolean; onEdit(): void; onApprove(id: string): void }) {
-  const { markFormSent } = useStore();
-  const [busy, setBusy] = useState(false);
-  async function markSent() {
-    setBusy(true);
-    await markFormSent(m.id);
-    setBusy(false);
-  }
   return (
     <Group gap="xs" mt="xs">
       <Button variant="default" onClick={onEdit}>
@@ -84,22 +78,7 @@ function DraftButtons({ message: m, canSend, onEdit, onApprove }: { message: Mes
           承認して送信予約
         </Button>
       ) : (
-        <>
-          <Button
-            component="a"
-            href={canSend ? m.to : undefined}
-            target="_blank"
-            rel="noopener noreferrer"
-            variant="light"
-            leftSection={<IconExternalLink size={16} />}
-            disabled={!canSend}
-          >
-            フォームを開く
-          </Button>
-          <Button disabled={!canSend} loading={busy} onClick={() => void markSent()}>
-            送信済みにする
-          </Button>
-        </>
+        <FormSendButtons message={m} canSend={canSend} />
       )}
     </Group>
   );

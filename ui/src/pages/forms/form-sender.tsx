@@ -1,11 +1,9 @@
-import { Alert, Anchor, Badge, Button, Card, Group, Stack, Text } from '@mantine/core';
-import { IconExternalLink } from '@tabler/icons-react';
-import { useState } from 'react';
+import { Alert, Anchor, Badge, Card, Group, Stack, Text } from '@mantine/core';
 import { Link } from 'react-router';
 import type { Company, Message } from '../../api/types';
 import { CopyableText } from '../../components/copyable-text';
+import { FormSendButtons } from '../../components/form-send-buttons';
 import { showNotice } from '../../store/notify';
-import { useStore } from '../../store/store-context';
 
 interface Props {
   message: Message;
@@ -15,16 +13,7 @@ interface Props {
 
 /** The chosen form text with the steps to send it by hand and the button that records it. */
 export function FormSender({ message: m, company, canSend }: Props) {
-  const { markFormSent } = useStore();
-  const [busy, setBusy] = useState(false);
   const name = company?.name ?? '（削除された企業）';
-
-  async function markSent() {
-    setBusy(true);
-    const ok = await markFormSent(m.id);
-    setBusy(false);
-    if (ok) showNotice({ color: 'teal', message: `${name} をフォーム送信済みにしました` });
-  }
 
   return (
     <Card withBorder>
@@ -57,20 +46,11 @@ export function FormSender({ message: m, company, canSend }: Props) {
         <CopyableText label={`本文（${m.body.length}文字）`} value={m.body} minRows={10} />
         {m.status === '下書き' && (
           <Group gap="xs">
-            <Button
-              component="a"
-              href={canSend ? m.to : undefined}
-              target="_blank"
-              rel="noopener noreferrer"
-              variant="light"
-              leftSection={<IconExternalLink size={16} />}
-              disabled={!canSend}
-            >
-              フォームを開く
-            </Button>
-            <Button disabled={!canSend} loading={busy} onClick={() => void markSent()}>
-              送信済みにする
-            </Button>
+            <FormSendButtons
+              message={m}
+              canSend={canSend}
+              onSent={() => showNotice({ color: 'teal', message: `${name} をフォーム送信済みにしました` })}
+            />
           </Group>
         )}
       </Stack>
