@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace kovanta::db {
 
@@ -18,5 +19,7 @@ struct Activity {
 };
 
 void insert_activity(SQLite::Database& db, const Activity& activity);
+// Many rows through one prepared statement (bulk edits log one row per company).
+void insert_activities(SQLite::Database& db, const std::vector<Activity>& activities);
 
 }  // namespace kovanta::db

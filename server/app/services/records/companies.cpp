@@ -1,6 +1,7 @@
 #include "app/services/records/companies.hpp"
 
 #include "app/access/activity_log.hpp"
+#include "app/db/records/company_bulk.hpp"
 #include "app/db/records/suppression.hpp"
 #include "app/db/stamps.hpp"
 #include "app/errors/api_error.hpp"
@@ -49,23 +50,37 @@ void patch_company(Ctx& ctx, const std::string& company_id, const CompanyPatch& 
 
 int bulk_update(Ctx& ctx, const std::vector<std::string>& ids,
                 const std::optional<std::string>& status, const std::optional<std::string>& owner) {
-    int count = 0;
+    // Set-based: one read of every named company, one UPDATE per changed column and one prepared
+    // insert for all activities, so ten thousand companies cost a few statements, not thirty
+    // thousand. Activities keep the order of the ids, each company's status before its owner.
+    auto current = db::find_company_assignments(ctx.db.db(), ctx.tenant.id, ids);
     for (const auto& id : ids) {
-        auto c = company_or_404(ctx, id);
-        if (status && !status->empty() && is_company_status(*status) && *status != c.status) {
-            log_activity(ctx.db, ctx.tenant.id, c.id, "ステータス変更",
-                         c.status + " → " + *status + "（一括変更）", ctx.user.name);
+        if (!current.contains(id)) throw ApiError(404, "企業が見つかりません");
+    }
+    const bool set_status = status && !status->empty() && is_company_status(*status);
+    std::vector<std::string> status_changed, owner_changed;
+    std::vector<db::Activity> activities;
+    for (const auto& id : ids) {
+        auto& c = current.at(id);  // an id given twice sees its first change, as one by one would
+        if (set_status && *status != c.status) {
+            activities.push_back(new_activity(ctx.tenant.id, id, "ステータス変更",
+                                              c.status + " → " + *status + "（一括変更）",
+                                              ctx.user.name));
             c.status = *status;
+            status_changed.push_back(id);
         }
         if (owner && *owner != c.owner) {
-            log_activity(ctx.db, ctx.tenant.id, c.id, "担当変更",
-                         "担当者を " + *owner + " に変更（一括）", ctx.user.name);
+            activities.push_back(new_activity(ctx.tenant.id, id, "担当変更",
+                                              "担当者を " + *owner + " に変更（一括）",
+                                              ctx.user.name));
             c.owner = *owner;
+            owner_changed.push_back(id);
         }
-        db::update_company(ctx.db.db(), c);
-        ++count;
     }
-    return count;
+    if (set_status) db::set_company_status(ctx.db.db(), ctx.tenant.id, status_changed, *status);
+    if (owner) db::set_company_owner(ctx.db.db(), ctx.tenant.id, owner_changed, *owner);
+    db::insert_activities(ctx.db.db(), activities);
+    return static_cast<int>(ids.size());
 }
 
 }  // namespace kovanta
