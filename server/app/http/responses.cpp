@@ -89,14 +89,38 @@ void send_validation_error(httplib::Response& res, const ValidationError& error)
     for (const auto& p : error.problems()) {
         problems.push_back({{"loc", p.loc}, {"msg", p.msg}, {"type", p.type}});
     }
-    send_json(res, nlohmann::json{{"detail", problems}}.dump(-1, ' ', false,
-                                                             nlohmann::json::error_handler_t::replace),
+    send_json(res,
+              nlohmann::json{{"detail", problems}}.dump(-1, ' ', false,
+                                                        nlohmann::json::error_handler_t::replace),
               422);
 }
 
 void write_raw(JsonWriter& w, const nlohmann::ordered_json& value) { write_raw_json(w, value); }
 
 void write_raw(JsonWriter& w, const nlohmann::json& value) { write_raw_json(w, value); }
+
+namespace {
+
+template <typename Put>
+void send_one_field(httplib::Response& res, std::string_view key, Put put) {
+    rapidjson::StringBuffer buffer;
+    JsonWriter w(buffer);
+    w.StartObject();
+    write_string(w, key);
+    put(w);
+    w.EndObject();
+    send_json(res, buffer);
+}
+
+}  // namespace
+
+void send_field(httplib::Response& res, std::string_view key, std::string_view value) {
+    send_one_field(res, key, [&](JsonWriter& w) { write_string(w, value); });
+}
+
+void send_field(httplib::Response& res, std::string_view key, int value) {
+    send_one_field(res, key, [&](JsonWriter& w) { w.Int(value); });
+}
 
 void write_string(JsonWriter& w, std::string_view text) {
     w.String(text.data(), static_cast<rapidjson::SizeType>(text.size()));

@@ -33,6 +33,9 @@ void send_json(httplib::Response& res, std::shared_ptr<const rapidjson::StringBu
 void send_download(httplib::Response& res, std::string bytes, const std::string& content_type,
                    const std::string& file_name);
 std::string percent_encode(std::string_view text);
+// A one-field answer such as {"deleted": id} or {"updated": 3}.
+void send_field(httplib::Response& res, std::string_view key, std::string_view value);
+void send_field(httplib::Response& res, std::string_view key, int value);
 void send_error(httplib::Response& res, int status, std::string_view detail);
 void send_validation_error(httplib::Response& res, const ValidationError& error);
 

@@ -3,12 +3,12 @@
 #include <SQLiteCpp/Statement.h>
 #include <gtest/gtest.h>
 
-#include "app/config/env_settings.hpp"
 #include "app/db/records/company.hpp"
 #include "app/db/records/service_profile.hpp"
 #include "app/jobs/create_job.hpp"
 #include "app/pipelines/job_runner.hpp"
 #include "app/testing/jobs_database.hpp"
+#include "app/testing/secret_box.hpp"
 #include "fakes/fakes_process.hpp"
 #include "leadgen/net/sleep.hpp"
 #include "platform/environment.hpp"
@@ -17,12 +17,6 @@ namespace kovanta {
 namespace {
 
 using nlohmann::json;
-
-Settings with_secret() {
-    Settings s;
-    s.secret_key = "pipeline-test";
-    return s;
-}
 
 class PipelinesTest : public ::testing::Test {
 protected:
@@ -38,7 +32,7 @@ protected:
     }
     static void TearDownTestSuite() { delete fakes_; }
 
-    PipelinesTest() : database_(std::vector<std::string>{}), box_(secret_box(with_secret())) {
+    PipelinesTest() : database_(std::vector<std::string>{}), box_(testing::secret_box_for("pipeline-test")) {
         fakes_->reset();
         base_.scraper.sleep_seconds = 0;
         base_.search.request_interval_seconds = 0;

@@ -22,7 +22,7 @@ const std::vector<std::string> kSuppressionReasons = {"営業お断り表記", "
 void commit_and_answer_deleted(Ctx& ctx, httplib::Response& res, const char* key,
                                const std::string& value) {
     ctx.db.commit();
-    send_json(res, nlohmann::json{{key, value}}.dump());
+    send_field(res, key, value);
 }
 
 ContactIn read_contact(BodyReader& body) {
@@ -74,7 +74,7 @@ void mount_core(Router& router, const AppContext& app) {
         body.finish();
         const int updated = bulk_update(ctx, ids, status, owner);
         ctx.db.commit();
-        send_json(res, nlohmann::json{{"updated", updated}}.dump());
+        send_field(res, "updated", updated);
     });
 
     router.post("/api/companies/([0-9a-zA-Z_-]+)/calls", [](Ctx& ctx, const httplib::Request& req,

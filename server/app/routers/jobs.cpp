@@ -154,7 +154,7 @@ void mount_jobs(Router& router) {
         const std::string id = path_arg(req);
         delete_schedule(ctx, id);
         ctx.db.commit();
-        send_json(res, json{{"deleted", id}}.dump());
+        send_field(res, "deleted", id);
     });
 }
 

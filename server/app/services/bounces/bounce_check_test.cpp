@@ -7,8 +7,8 @@
 #include "app/db/records/company.hpp"
 #include "app/db/records/message.hpp"
 #include "app/services/mail/mail_error.hpp"
-#include "app/config/env_settings.hpp"
 #include "app/testing/jobs_database.hpp"
+#include "app/testing/secret_box.hpp"
 
 namespace kovanta::bounces {
 namespace {
@@ -71,17 +71,11 @@ std::string ordinary(int n) {
     return "From: someone@example.jp\nSubject: お問い合わせ " + std::to_string(n) + "\n\nbody\n";
 }
 
-Settings with_secret() {
-    Settings s;
-    s.secret_key = "bounce-test-secret";
-    return s;
-}
-
 const LocalMoment kNow = local_days{year{2026} / December / 16} + hours(10);
 
 class BounceCheck : public ::testing::Test {
 protected:
-    BounceCheck() : database_(std::vector<std::string>{}), box_(secret_box(with_secret())) {
+    BounceCheck() : database_(std::vector<std::string>{}), box_(testing::secret_box_for("bounce-test-secret")) {
         store_account({{"host", "smtp.example.jp"}, {"user", "me@example.jp"}, {"password", "pw"}});
     }
 

@@ -2,21 +2,15 @@
 
 #include <gtest/gtest.h>
 
-#include "app/config/env_settings.hpp"
 #include "app/testing/jobs_database.hpp"
+#include "app/testing/secret_box.hpp"
 
 namespace kovanta {
 namespace {
 
-Settings with_secret(const std::string& secret) {
-    Settings s;
-    s.secret_key = secret;
-    return s;
-}
-
 class CredentialStore : public ::testing::Test {
 protected:
-    CredentialStore() : database_(std::vector<std::string>{}), box_(secret_box(with_secret("s1"))) {}
+    CredentialStore() : database_(std::vector<std::string>{}), box_(testing::secret_box_for("s1")) {}
 
     void store(const std::string& key, const std::string& value, const SecretBox& box) {
         db::UnitOfWork uow(database_.pool(), db::UnitOfWork::Mode::kWrite);
@@ -36,7 +30,7 @@ protected:
 
 TEST_F(CredentialStore, KeysOpenWithTheSecretThatSealedThem) {
     store("serper", "serper-key", box_);
-    store("nta", "nta-id", secret_box(with_secret("lost secret")));
+    store("nta", "nta-id", testing::secret_box_for("lost secret"));
     store("smtp", R"({"host":"smtp.example.jp","from":"営業 <a@example.jp>"})", box_);
     db::UnitOfWork uow(database_.pool(), db::UnitOfWork::Mode::kRead);
 

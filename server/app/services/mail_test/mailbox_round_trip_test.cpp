@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "app/services/mail/mail_error.hpp"
-#include "app/config/env_settings.hpp"
 #include "app/testing/jobs_database.hpp"
+#include "app/testing/secret_box.hpp"
 
 namespace kovanta {
 namespace {
@@ -23,17 +23,11 @@ struct FakeInbox : mail::ImapConnection {
     std::optional<std::string> uid_fetch(long long, const std::string&) override { return {}; }
 };
 
-Settings with_secret() {
-    Settings s;
-    s.secret_key = "mail-test-secret";
-    return s;
-}
-
 const LocalMoment kSent = local_days{year{2026} / December / 16} + hours(10);
 
 class MailboxRoundTrip : public ::testing::Test {
 protected:
-    MailboxRoundTrip() : database_(std::vector<std::string>{}), box_(secret_box(with_secret())) {}
+    MailboxRoundTrip() : database_(std::vector<std::string>{}), box_(testing::secret_box_for("mail-test-secret")) {}
 
     void store(const nlohmann::json& account) {
         db::UnitOfWork uow(database_.pool(), db::UnitOfWork::Mode::kWrite);
