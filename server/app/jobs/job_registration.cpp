@@ -40,10 +40,9 @@ db::Job create_csv_job(Ctx& ctx, const CsvUpload& upload) {
     const std::string condition =
         upload.filename + "（" + std::to_string(rows.size()) + "行）";
     if (rows.size() > kUploadMaxRows) rows.resize(kUploadMaxRows);
-    nlohmann::json params = {{"rows", std::move(rows)},
-                             {"filename", upload.filename},
-                             {"ai", ai},
-                             {"profileId", upload.profile_id}};
+    CsvParams csv{upload.filename, {}};
+    for (const auto& row : rows) csv.rows.push_back(csv_row_of(row));
+    JobParams params{std::move(csv), ai, upload.profile_id, ""};
     return create_job(ctx.db, ctx.tenant.id, ctx.user.id, ctx.user.name, "collect", kSourceCsv,
                       condition, std::move(params));
 }
@@ -57,7 +56,7 @@ db::Job create_generate_job(Ctx& ctx, const std::vector<std::string>& company_id
         throw ApiError(400, refused.what());
     }
     // The ids are checked when the job runs: unknown ones are skipped there.
-    nlohmann::json params = {{"companyIds", company_ids}, {"profileId", profile_id}};
+    JobParams params{GenerationParams{company_ids}, false, profile_id, ""};
     return create_job(ctx.db, ctx.tenant.id, ctx.user.id, ctx.user.name, "generate",
                       kSourceGenerate, std::to_string(company_ids.size()) + "社の分析・文面作成",
                       std::move(params));

@@ -77,12 +77,8 @@ BuiltRequest build_places(db::UnitOfWork& uow, const std::string& tenant_id, con
     if (flag(raw, "ai", false)) require_key(uow, tenant_id, "gemini", kGeminiKeyLabel);
     const long long pages = std::clamp(whole(raw, "pages", 1), 1LL, 5LL);
 
-    json params = {{"keywords", keywords},
-                   {"areas", areas},
-                   {"pages", pages},
-                   {"excludeBranches", flag(raw, "excludeBranches", true)},
-                   {"ai", flag(raw, "ai", true)},
-                   {"profileId", text(raw, "profileId", "")}};
+    JobParams params{PlacesParams{keywords, areas, pages, flag(raw, "excludeBranches", true)},
+                     flag(raw, "ai", true), text(raw, "profileId", ""), ""};
     std::string condition = joined(keywords, "・") + " × " + std::to_string(areas.size()) +
                             "地域 × " + std::to_string(pages) + "ページ";
     return {std::move(condition), std::move(params)};
@@ -102,13 +98,8 @@ BuiltRequest build_nta(db::UnitOfWork& uow, const std::string& tenant_id, const 
             process_codes.push_back(known->second);
         }
     }
-    json params = {{"prefecture", prefecture},
-                   {"triggers", triggers},
-                   {"days", days},
-                   {"ai", flag(raw, "ai", true)},
-                   {"profileId", text(raw, "profileId", "")},
-                   {"areaCode", code->second},
-                   {"processCodes", process_codes}};
+    JobParams params{RegistryParams{prefecture, triggers, days, code->second, process_codes},
+                     flag(raw, "ai", true), text(raw, "profileId", ""), ""};
     std::string condition =
         prefecture + " / " + joined(triggers, "・") + " / 過去" + std::to_string(days) + "日";
     return {std::move(condition), std::move(params)};
@@ -128,11 +119,8 @@ BuiltRequest build_news(db::UnitOfWork& uow, const std::string& tenant_id, const
     std::string period = text(raw, "period", "week");
     if (!news_periods().contains(period)) period = "week";
 
-    json params = {{"areas", areas},
-                   {"events", events},
-                   {"period", period},
-                   {"ai", flag(raw, "ai", true)},
-                   {"profileId", text(raw, "profileId", "")}};
+    JobParams params{NewsParams{areas, events, period}, flag(raw, "ai", true),
+                     text(raw, "profileId", ""), ""};
     std::string condition = "ニュース / " + joined(areas, "・") + " / " + joined(events, "・") +
                             " / " + news_periods().at(period);
     return {std::move(condition), std::move(params)};

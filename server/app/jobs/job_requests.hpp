@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "app/db/unit_of_work.hpp"
+#include "app/jobs/job_params.hpp"
 
 namespace kovanta {
 
@@ -45,7 +46,7 @@ void require_key(db::UnitOfWork& uow, const std::string& tenant_id, const std::s
                  const std::string& label);
 
 // The condition text and the normalised parameters of a request.
-using BuiltRequest = std::pair<std::string, nlohmann::json>;
+using BuiltRequest = std::pair<std::string, JobParams>;
 using RequestBuilder = std::function<BuiltRequest(db::UnitOfWork&, const std::string& tenant_id,
                                                   const nlohmann::json& raw)>;
 

@@ -11,7 +11,7 @@ using nlohmann::json;
 
 struct Outcome {
     std::string condition;
-    json params;
+    json params;  // as the job row stores them
     std::string error;
 };
 
@@ -19,7 +19,9 @@ Outcome build(testing::JobsDatabase& database, const std::string& source, const 
     db::UnitOfWork uow(database.pool(), db::UnitOfWork::Mode::kRead);
     try {
         auto [condition, params] = (*builder_for(source))(uow, database.tenant_id(), raw);
-        return {condition, params, ""};
+        // What the pipelines read back from the row is what the check accepted.
+        EXPECT_EQ(read_job_params(source, job_params_json(params)), params) << raw;
+        return {condition, job_params_json(params), ""};
     } catch (const JobRequestError& e) {
         return {"", json(), e.what()};
     }

@@ -16,7 +16,7 @@ constexpr const char* kNotFound = "見つかりません";
 void apply(Ctx& ctx, db::Schedule& schedule, const ScheduleIn& in) {
     const auto* builder = builder_for(in.source);
     if (builder == nullptr) throw ApiError(400, "未対応の収集方法です: " + in.source);
-    nlohmann::json params;
+    JobParams params;
     try {
         params = (*builder)(ctx.db, ctx.tenant.id, in.params).second;
     } catch (const JobRequestError& refused) {
@@ -24,7 +24,7 @@ void apply(Ctx& ctx, db::Schedule& schedule, const ScheduleIn& in) {
     }
     schedule.name = in.name;
     schedule.source = in.source;
-    schedule.params = std::move(params);
+    schedule.params = job_params_json(params);
     schedule.frequency = in.frequency;
     schedule.weekday = in.weekday;
     schedule.time = in.time;

@@ -93,7 +93,7 @@ std::string register_job(testing::JobsDatabase& database, const std::string& con
                          const std::string& registered_at = "2026-12-16T09:00") {
     db::UnitOfWork uow(database.pool(), db::UnitOfWork::Mode::kWrite);
     auto job = create_job(uow, database.tenant_id(), database.user_id(), "担当", "collect",
-                          "マップ検索", condition, nlohmann::json::object());
+                          "マップ検索", condition, read_job_params("マップ検索", nlohmann::json::object()));
     SQLite::Statement q(uow.db(), "UPDATE jobs SET status = ?, started_at = ? WHERE id = ?");
     q.bind(1, status);
     q.bind(2, registered_at);

@@ -130,24 +130,22 @@ void generate_for(db::UnitOfWork& uow, leadgen::MessageWriter& writer, db::Compa
                  user);
 }
 
-void run_generate(db::UnitOfWork& uow, db::Job& job, const db::Tenant& tenant,
+void run_generate(db::UnitOfWork& uow, db::Job& job, const JobParams& params, const db::Tenant& tenant,
                   const JobEnvironment& environment) {
     const auto config = runtime_config(uow, environment.secrets, environment.base_config, tenant);
     leadgen::UsageTracker tracker(config.pricing);
     UsageSink sink(job, tracker);
 
-    const auto profile = job_profile(uow, job);
+    const auto profile = job_profile(uow, job, params);
     if (!profile) throw std::runtime_error("提案内容（自社サービス）が登録されていません");
-    const auto owner = job_owner(uow, job);
+    const auto owner = job_owner(uow, job, params);
     auto writer = build_writer(config, tracker,
                                my_company_config(tenant, *profile, owner ? owner->name : job.user));
     if (!writer) throw std::runtime_error("Gemini のAPIキーが未登録です（設定 → 外部サービス）");
     leadgen::WebScraper scraper(config.scraper);
 
-    std::vector<std::string> ids;
-    if (const auto it = job.params.find("companyIds"); it != job.params.end() && it->is_array()) {
-        for (const auto& id : *it) ids.push_back(id.is_string() ? id.get<std::string>() : "");
-    }
+    const auto* generation = std::get_if<GenerationParams>(&params.source);
+    const std::vector<std::string> ids = generation ? generation->company_ids : std::vector<std::string>{};
     job.total = static_cast<long long>(ids.size());
     db::update_job_progress(uow.db(), job);
     uow.commit();

@@ -9,6 +9,7 @@
 #include "app/db/records/company.hpp"
 #include "app/db/records/job.hpp"
 #include "app/db/unit_of_work.hpp"
+#include "app/jobs/job_params.hpp"
 #include "leadgen/config/app_config.hpp"
 #include "leadgen/llm/gemini_client.hpp"
 #include "leadgen/llm/message_writer.hpp"
@@ -42,7 +43,7 @@ int save_generation(db::UnitOfWork& uow, db::Company& company,
                     const leadgen::GenerationResult& result, const std::string& profile_id);
 
 // The body of a generation job.
-void run_generate(db::UnitOfWork& uow, db::Job& job, const db::Tenant& tenant,
+void run_generate(db::UnitOfWork& uow, db::Job& job, const JobParams& params, const db::Tenant& tenant,
                   const JobEnvironment& environment);
 
 }  // namespace kovanta

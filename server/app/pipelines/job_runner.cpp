@@ -7,7 +7,6 @@
 #include "app/access/activity_log.hpp"
 #include "app/policy/sending_rules.hpp"
 #include "app/db/stamps.hpp"
-#include "app/jobs/json_fields.hpp"
 #include "app/pipelines/generation.hpp"
 #include "app/pipelines/run_collect.hpp"
 #include "app/pipelines/usage_sink.hpp"
@@ -27,9 +26,10 @@ std::string one_decimal(double value) {
 
 }  // namespace
 
-std::optional<db::ServiceProfile> job_profile(db::UnitOfWork& uow, const db::Job& job) {
+std::optional<db::ServiceProfile> job_profile(db::UnitOfWork& uow, const db::Job& job,
+                                              const JobParams& params) {
     const auto profiles = db::list_profiles(uow.db(), job.tenant_id);
-    const std::string wanted = json_fields::text(job.params, "profileId");
+    const std::string& wanted = params.profile_id;
     for (const auto& p : profiles) {
         if (!wanted.empty() && p.id == wanted) return p;
     }
@@ -39,8 +39,9 @@ std::optional<db::ServiceProfile> job_profile(db::UnitOfWork& uow, const db::Job
     return std::nullopt;
 }
 
-std::optional<db::User> job_owner(db::UnitOfWork& uow, const db::Job& job) {
-    const std::string wanted = json_fields::text(job.params, "userId");
+std::optional<db::User> job_owner(db::UnitOfWork& uow, const db::Job& job,
+                                  const JobParams& params) {
+    const std::string& wanted = params.user_id;
     if (wanted.empty()) return std::nullopt;
     for (auto& user : db::list_users(uow.db(), job.tenant_id)) {
         if (user.id == wanted) return user;
@@ -82,10 +83,11 @@ void run_job(db::UnitOfWork& uow, db::Job& job, const JobEnvironment& environmen
     uow.commit();
 
     try {
+        const auto params = read_job_params(job.source, job.params);
         if (job.kind == "generate") {
-            run_generate(uow, job, *tenant, environment);
+            run_generate(uow, job, params, *tenant, environment);
         } else {
-            run_collect(uow, job, *tenant, environment);
+            run_collect(uow, job, params, *tenant, environment);
         }
         job.status = "完了";
     } catch (const JobInterrupted&) {

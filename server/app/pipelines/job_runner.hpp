@@ -8,6 +8,7 @@
 #include "app/db/records/job.hpp"
 #include "app/db/records/service_profile.hpp"
 #include "app/db/unit_of_work.hpp"
+#include "app/jobs/job_params.hpp"
 #include "app/pipelines/job_environment.hpp"
 
 namespace kovanta {
@@ -37,10 +38,12 @@ void check_interrupted(const JobEnvironment& environment);
 void check_stop(db::UnitOfWork& uow, db::Job& job, const db::Tenant& tenant,
                 const JobEnvironment& environment);
 
-// The profile named by `profileId` when it is the tenant's, else the first active one.
-std::optional<db::ServiceProfile> job_profile(db::UnitOfWork& uow, const db::Job& job);
+// The profile the job names when it is the tenant's, else the first active one.
+std::optional<db::ServiceProfile> job_profile(db::UnitOfWork& uow, const db::Job& job,
+                                              const JobParams& params);
 
-// The user named by `userId`, when there is one.
-std::optional<db::User> job_owner(db::UnitOfWork& uow, const db::Job& job);
+// The user who registered the job, when there is one.
+std::optional<db::User> job_owner(db::UnitOfWork& uow, const db::Job& job,
+                                  const JobParams& params);
 
 }  // namespace kovanta

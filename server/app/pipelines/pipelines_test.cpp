@@ -67,7 +67,7 @@ protected:
     db::Job run(const std::string& kind, const std::string& source, const json& params) {
         db::UnitOfWork uow(database_.pool(), db::UnitOfWork::Mode::kWrite);
         auto job = create_job(uow, database_.tenant_id(), database_.user_id(), "担当者", kind,
-                              source, "条件", params);
+                              source, "条件", read_job_params(source, params));
         uow.commit();
         run_job(uow, job, JobEnvironment{box_, base_});
         db::UnitOfWork reader(database_.pool(), db::UnitOfWork::Mode::kRead);
@@ -175,7 +175,8 @@ TEST_F(PipelinesTest, RunAgainSharesOnlyWhatItSpentItself) {
     {
         db::UnitOfWork uow(database_.pool(), db::UnitOfWork::Mode::kWrite);
         job = create_job(uow, database_.tenant_id(), database_.user_id(), "担当者", "collect",
-                         "マップ検索", "条件", {{"keywords", {"商社"}}, {"areas", {"神戸市"}}});
+                         "マップ検索", "条件",
+                         read_job_params("マップ検索", {{"keywords", {"商社"}}, {"areas", {"神戸市"}}}));
         job.cost_jpy = 500.0;  // spent by a run the end of the process cut short
         db::update_job_progress(uow.db(), job);
         uow.commit();

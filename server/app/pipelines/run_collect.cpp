@@ -4,7 +4,6 @@
 
 #include "app/access/activity_log.hpp"
 #include "app/db/stamps.hpp"
-#include "app/jobs/json_fields.hpp"
 #include "app/pipelines/collect_leads.hpp"
 #include "app/pipelines/generation.hpp"
 #include "app/pipelines/job_runner.hpp"
@@ -59,17 +58,17 @@ void finish_pending(db::UnitOfWork& uow, db::Job& job, const db::Tenant& tenant,
 
 }  // namespace
 
-void run_collect(db::UnitOfWork& uow, db::Job& job, const db::Tenant& tenant,
-                 const JobEnvironment& environment) {
+void run_collect(db::UnitOfWork& uow, db::Job& job, const JobParams& params,
+                 const db::Tenant& tenant, const JobEnvironment& environment) {
     const auto config = runtime_config(uow, environment.secrets, environment.base_config, tenant);
     leadgen::UsageTracker tracker(config.pricing);
     UsageSink sink(job, tracker);
     const std::string person = job.user.empty() ? kSystemUser : job.user;
-    const auto profile = job_profile(uow, job);
-    const auto owner = job_owner(uow, job);
+    const auto profile = job_profile(uow, job, params);
+    const auto owner = job_owner(uow, job, params);
     uow.commit();  // the source's calls take minutes
 
-    auto leads = collect_leads(job, config, tracker);
+    auto leads = collect_leads(job.source, params, config, tracker);
     check_interrupted(environment);
     job.total = static_cast<long long>(leads.size());
     // What this run's searches cost, shared by the companies it stores; an earlier run's spend
@@ -84,7 +83,7 @@ void run_collect(db::UnitOfWork& uow, db::Job& job, const db::Tenant& tenant,
         config.search);
     leadgen::WebScraper scraper(config.scraper);
     std::optional<Writer> writer;
-    if (json_fields::flag(job.params, "ai", false) && profile) {
+    if (params.ai && profile) {
         writer = build_writer(config, tracker,
                               my_company_config(tenant, *profile, owner ? owner->name : person));
     }

@@ -4,11 +4,12 @@
 #include "app/db/records/account.hpp"
 #include "app/db/records/job.hpp"
 #include "app/db/unit_of_work.hpp"
+#include "app/jobs/job_params.hpp"
 #include "app/pipelines/job_environment.hpp"
 
 namespace kovanta {
 
-void run_collect(db::UnitOfWork& uow, db::Job& job, const db::Tenant& tenant,
-                 const JobEnvironment& environment);
+void run_collect(db::UnitOfWork& uow, db::Job& job, const JobParams& params,
+                 const db::Tenant& tenant, const JobEnvironment& environment);
 
 }  // namespace kovanta
