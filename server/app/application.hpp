@@ -6,7 +6,7 @@
 #include <atomic>
 #include <memory>
 
-#include "app/app_context.hpp"
+#include "app/context/app_context.hpp"
 #include "app/db/connection_pool.hpp"
 #include "app/jobs/worker.hpp"
 #include "app/crypto/secrets.hpp"

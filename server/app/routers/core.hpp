@@ -2,7 +2,7 @@
 // The snapshot and the everyday records: companies, contacts, calls, notes, messages,
 // suppressions.
 #include "app/http/router.hpp"
-#include "app/app_context.hpp"
+#include "app/context/app_context.hpp"
 
 namespace kovanta {
 

@@ -1,6 +1,6 @@
 #pragma once
 // Downloads: the company list and activity history as CSV, and the activity report.
-#include "app/app_context.hpp"
+#include "app/context/app_context.hpp"
 #include "app/http/router.hpp"
 
 namespace kovanta {

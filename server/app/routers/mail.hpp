@@ -1,7 +1,7 @@
 #pragma once
 // The mail endpoints of the settings screen: the bounce check run at once, and the mailbox
 // round-trip test (send, then look for it).
-#include "app/app_context.hpp"
+#include "app/context/app_context.hpp"
 #include "app/http/router.hpp"
 
 namespace kovanta {

@@ -2,7 +2,7 @@
 // The settings screen: proposal profiles, stored keys and mail accounts with their connection
 // tests, sending rules, budget, company information and options (/api/profiles*,
 // /api/credentials/*, /api/settings/*).
-#include "app/app_context.hpp"
+#include "app/context/app_context.hpp"
 #include "app/http/router.hpp"
 
 namespace kovanta {

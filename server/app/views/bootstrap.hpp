@@ -7,7 +7,7 @@
 #include <string>
 
 #include "app/access/ctx.hpp"
-#include "app/app_context.hpp"
+#include "app/context/app_context.hpp"
 #include "app/db/stamps.hpp"
 
 namespace kovanta {
