@@ -10,7 +10,7 @@ import { formatTime } from '../../lib/format-time';
 export function ServiceRow({ service, state, actions }: { service: Service; state: ReactNode; actions: ReactNode }) {
   return (
     <Table.Tr data-service={service.key}>
-      <Table.Td>
+      <Table.Td miw={150}>
         <Text fw={700} size="sm">
           {service.name}
         </Text>
@@ -18,7 +18,8 @@ export function ServiceRow({ service, state, actions }: { service: Service; stat
           {service.purpose}
         </Text>
       </Table.Td>
-      <Table.Td>{state}</Table.Td>
+      {/* Room for the longest state badge (未連携, 発行待ち) without cutting it. */}
+      <Table.Td miw={120}>{state}</Table.Td>
       <Table.Td>
         {service.maskedKey ? (
           <Text ff="monospace" size="sm">
