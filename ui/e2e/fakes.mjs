@@ -4,10 +4,16 @@ import { spawn } from 'node:child_process';
 import { existsSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 
-/** The fakes built beside a kovanta-server (<build>/server/… → <build>/tools/fakes/…). */
+/**
+ * The fakes built beside a kovanta-server (<build>/server/… → <build>/tools/fakes/…), or
+ * installed in the same folder as it.
+ */
 export function fakesBesideServer(serverBinary) {
-  const path = join(dirname(serverBinary), '..', 'tools', 'fakes', 'kovanta-fakes');
-  return existsSync(path) ? path : undefined;
+  const candidates = [
+    join(dirname(serverBinary), '..', 'tools', 'fakes', 'kovanta-fakes'),
+    join(dirname(serverBinary), 'kovanta-fakes'),
+  ];
+  return candidates.find((path) => existsSync(path));
 }
 
 /** Starts kovanta-fakes on a free port; resolves once it prints its address. */

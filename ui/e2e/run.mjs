@@ -8,6 +8,7 @@ import { join } from 'node:path';
 import { collectionTests } from './collect.mjs';
 import { freePort, launchChromium, LocalServer, serveInterface } from './harness.mjs';
 import { registerSalesTests } from './sales.mjs';
+import { settingsTests } from './settings.mjs';
 
 function option(name, fallback) {
   const at = process.argv.indexOf(`--${name}`);
@@ -290,6 +291,7 @@ test('a server stopped mid-session gives the connection message, not a blank pag
 });
 
 const collection = collectionTests({ test, context, binary, dist: option('dist', undefined), shots });
+const settings = settingsTests({ test, context, binary, dist: option('dist', undefined), shots });
 
 let passed = 0;
 let failed = 0;
@@ -309,6 +311,7 @@ try {
 } finally {
   await chromium.close();
   await collection.close();
+  await settings.close();
   await ui.close();
   await server.stop();
   server.cleanUp();

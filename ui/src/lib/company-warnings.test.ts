@@ -30,3 +30,12 @@ describe('companyWarnings', () => {
     expect([w.salesRefusal, w.unsubscribed, w.callNg, w.canSend]).toEqual(expected);
   });
 });
+
+it('answers again from a new suppression list or a changed company, never from a stale one', () => {
+  const none: ReturnType<typeof suppression>[] = [];
+  expect(companyWarnings(acme, none).unsubscribed).toBe(false);
+  const added = [suppression({ kind: 'ドメイン', value: 'acme.co.jp' })];
+  expect(companyWarnings(acme, added).unsubscribed).toBe(true);
+  expect(companyWarnings({ ...acme, url: 'https://other.example.jp/', emails: [] }, added).unsubscribed).toBe(false);
+  expect(companyWarnings(acme, none).unsubscribed).toBe(false);
+});

@@ -18,11 +18,23 @@ export function hostOf(url: string): string {
   }
 }
 
+type WarnedCompany = Pick<Company, 'name' | 'url' | 'emails' | 'phones' | 'salesRefusal' | 'unsubscribed' | 'callNg'>;
+
+// Snapshots are never changed in place and a reload keeps the objects of unchanged rows and lists,
+// so an answer stays valid for as long as both objects live. The navigation badges, the list
+// filters and every visible row ask for the same companies again and again.
+const answers = new WeakMap<readonly Suppression[], WeakMap<WarnedCompany, CompanyWarnings>>();
+
 /** The contact warnings of a company, as the server computes them before contacting it. */
-export function companyWarnings(
-  company: Pick<Company, 'name' | 'url' | 'emails' | 'phones' | 'salesRefusal' | 'unsubscribed' | 'callNg'>,
-  suppressions: readonly Suppression[],
-): CompanyWarnings {
+export function companyWarnings(company: WarnedCompany, suppressions: readonly Suppression[]): CompanyWarnings {
+  let known = answers.get(suppressions);
+  if (!known) answers.set(suppressions, (known = new WeakMap()));
+  let answer = known.get(company);
+  if (!answer) known.set(company, (answer = computeWarnings(company, suppressions)));
+  return answer;
+}
+
+function computeWarnings(company: WarnedCompany, suppressions: readonly Suppression[]): CompanyWarnings {
   const host = hostOf(company.url);
   const addresses = company.emails.map((e) => e.toLowerCase());
   const domains = addresses.filter((a) => a.includes('@')).map((a) => a.slice(a.lastIndexOf('@') + 1));

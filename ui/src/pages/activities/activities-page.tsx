@@ -5,7 +5,7 @@ import { ExportButton } from '../../components/export-button';
 import { PageHeader } from '../../components/page-header';
 import { kActivityTypes } from '../../lib/words';
 import { useStore } from '../../store/store-context';
-import { filterActivities, prepareActivities } from './activity-filter';
+import { incrementalActivityFilter, prepareActivities } from './activity-filter';
 import { ActivityList } from './activity-list';
 
 export function ActivitiesPage() {
@@ -16,10 +16,8 @@ export function ActivitiesPage() {
   // Typing stays responsive on a long history: the list follows the text a moment later.
   const deferredText = useDeferredValue(text);
   const prepared = useMemo(() => prepareActivities(activities, companies), [activities, companies]);
-  const shown = useMemo(
-    () => filterActivities(prepared, { text: deferredText, type, user }),
-    [prepared, deferredText, type, user],
-  );
+  const [filter] = useState(incrementalActivityFilter);
+  const shown = useMemo(() => filter(prepared, { text: deferredText, type, user }), [filter, prepared, deferredText, type, user]);
   const ids = useMemo(() => shown.map((r) => r.activity.id), [shown]);
   const userNames = useMemo(() => [...new Set(['システム', ...users.map((u) => u.name)])], [users]);
 

@@ -1,7 +1,7 @@
 // The framed history: only the rows in view are in the document.
 import { Group, Paper, Text, ThemeIcon } from '@mantine/core';
 import { useVirtualizer } from '@tanstack/react-virtual';
-import { memo, useRef } from 'react';
+import { memo, useCallback, useRef } from 'react';
 import { ActivityBody, ActivityIcon, ActivityTitle } from '../../components/activity-timeline';
 import type { PreparedActivity } from './activity-filter';
 
@@ -9,12 +9,15 @@ const kEstimatedRow = 76;
 
 export function ActivityList({ rows }: { rows: readonly PreparedActivity[] }) {
   const parent = useRef<HTMLDivElement>(null);
+  // A new key function makes the virtualiser lay out every row again (O(rows) on each render);
+  // it changes only with the rows.
+  const itemKey = useCallback((i: number) => rows[i]!.activity.id, [rows]);
   const virtual = useVirtualizer({
     count: rows.length,
     getScrollElement: () => parent.current,
     estimateSize: () => kEstimatedRow,
     overscan: 6,
-    getItemKey: (i) => rows[i]!.activity.id,
+    getItemKey: itemKey,
   });
   if (rows.length === 0) {
     return (

@@ -3,6 +3,7 @@ import userEvent from '@testing-library/user-event';
 import { describe, expect, it } from 'vitest';
 import type { Snapshot } from '../../api/types';
 import { fakeFetch, json, path } from '../../test/fake-fetch';
+import { withTallElements } from '../../test/layout';
 import { renderApp } from '../../test/render-app';
 import { company, message, snapshot } from '../../test/snapshot-fixture';
 
@@ -14,6 +15,9 @@ const companies = [
 ];
 const drafts = ['a', 'b', 'c', 'r'].map((id) => message({ id: `m-${id}`, companyId: id, to: `${id}@x.example`, subject: `件名${id}` }));
 const state = snapshot({ companies, messages: drafts });
+
+// A 600 px list: ten rows in view.
+withTallElements(600);
 
 it.each([
   { rules: { minIntervalSec: 90, maxIntervalSec: 900 }, text: '送信間隔 1.5〜15分（ランダム）' },
@@ -88,4 +92,12 @@ it('a draft whose company was deleted meanwhile cannot be chosen, and a long bod
   expect(screen.getByRole('checkbox', { name: 'x@gone.example を選択' })).toBeDisabled();
   await userEvent.click(screen.getAllByRole('button', { name: '確認' })[0]!);
   expect(await screen.findByRole('textbox', { name: '本文' })).toHaveValue(long);
+});
+
+it('renders only the rows in view of a long list', () => {
+  const many = Array.from({ length: 2000 }, (_, i) => message({ id: `m${i}`, companyId: 'a', subject: `件名${i}` }));
+  renderApp({ route: '/mail', initial: { ...state, messages: many } });
+  expect(screen.getByRole('tab', { name: '承認待ち（2000）' })).toBeInTheDocument();
+  expect(screen.getByText('件名0')).toBeInTheDocument();
+  expect(screen.getAllByRole('button', { name: '確認' }).length).toBeLessThan(40);
 });

@@ -41,14 +41,20 @@ export function MailPage() {
   const rows = emails.filter((m) => m.status === status);
   const count = (s: string) => emails.filter((m) => m.status === s).length;
   const chosenDrafts = emails.filter((m) => m.status === '下書き' && selected.has(m.id));
-  const review = emails.find((m) => m.id === reviewId) ?? null;
+  const reviewed = emails.find((m) => m.id === reviewId) ?? null;
 
-  const toggle = (id: string) =>
-    setSelected((old) => {
-      const next = new Set(old);
-      if (!next.delete(id)) next.add(id);
-      return next;
-    });
+  // Stable callbacks: the memoised rows render again only when their own message changes.
+  const toggle = useCallback(
+    (id: string) =>
+      setSelected((old) => {
+        const next = new Set(old);
+        if (!next.delete(id)) next.add(id);
+        return next;
+      }),
+    [],
+  );
+  const review = useCallback((m: Message) => setReviewId(m.id), []);
+  const cancel = useCallback((m: Message) => void cancelMessage(m.id), [cancelMessage]);
 
   async function approveSelected() {
     const go = chosenDrafts.filter(sendable);
@@ -104,10 +110,10 @@ export function MailPage() {
         sendable={sendable}
         selected={selected}
         onToggle={toggle}
-        onReview={(m) => setReviewId(m.id)}
-        onCancel={(m) => void cancelMessage(m.id)}
+        onReview={review}
+        onCancel={cancel}
       />
-      <ReviewDrawer message={review} canSend={review ? sendable(review) : false} onClose={() => setReviewId(null)} />
+      <ReviewDrawer message={reviewed} canSend={reviewed ? sendable(reviewed) : false} onClose={() => setReviewId(null)} />
     </>
   );
 }

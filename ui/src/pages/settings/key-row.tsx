@@ -1,13 +1,12 @@
-import { Button, Group, Table, Text } from '@mantine/core';
+import { Button, Group, Text } from '@mantine/core';
 import { useState } from 'react';
 import type { Service } from '../../api/types';
 import { CredentialBadge } from '../../components/credential-badge';
-import { formatTime } from '../../lib/format-time';
 import { openExternal } from '../../shell/links';
 import { shellBridge } from '../../shell/bridge';
 import { useStore } from '../../store/store-context';
 import { KeyDialog } from './key-dialog';
-import { MaskedKey, ServiceCell } from './service-cell';
+import { ServiceRow } from './service-row';
 
 /** A service reached with a key or an account the user types in (search, AI, registry, SMTP). */
 export function KeyRow({ service }: { service: Service }) {
@@ -22,39 +21,35 @@ export function KeyRow({ service }: { service: Service }) {
   }
 
   return (
-    <Table.Tr data-service={service.key}>
-      <Table.Td>
-        <ServiceCell service={service} />
-      </Table.Td>
-      <Table.Td>
-        <CredentialBadge status={service.status} />
-        {service.status !== '接続OK' && service.message ? (
-          <Text c="red" size="xs" mt={4}>
-            {service.message}
-          </Text>
-        ) : null}
-      </Table.Td>
-      <Table.Td>
-        <MaskedKey service={service} />
-      </Table.Td>
-      <Table.Td>
-        <Text size="sm">{formatTime(service.lastCheckedAt)}</Text>
-      </Table.Td>
-      <Table.Td>
-        <Group gap="xs" wrap="nowrap" justify="flex-end">
-          {service.guideUrl ? <GuideLink url={service.guideUrl} /> : null}
-          <Button size="xs" variant="default" onClick={() => setOpen(true)}>
-            {service.configured ? '変更' : '登録'}
-          </Button>
-          {service.configured && (
-            <Button size="xs" variant="light" loading={testing} onClick={() => void retest()}>
-              テスト
+    <ServiceRow
+      service={service}
+      state={
+        <>
+          <CredentialBadge status={service.status} />
+          {service.status !== '接続OK' && service.message ? (
+            <Text c="red" size="xs" mt={4}>
+              {service.message}
+            </Text>
+          ) : null}
+        </>
+      }
+      actions={
+        <>
+          <Group gap="xs" wrap="nowrap" justify="flex-end">
+            {service.guideUrl ? <GuideLink url={service.guideUrl} /> : null}
+            <Button size="xs" variant="default" onClick={() => setOpen(true)}>
+              {service.configured ? '変更' : '登録'}
             </Button>
-          )}
-        </Group>
-        <KeyDialog service={service} opened={open} onClose={() => setOpen(false)} />
-      </Table.Td>
-    </Table.Tr>
+            {service.configured && (
+              <Button size="xs" variant="light" loading={testing} onClick={() => void retest()}>
+                テスト
+              </Button>
+            )}
+          </Group>
+          <KeyDialog service={service} opened={open} onClose={() => setOpen(false)} />
+        </>
+      }
+    />
   );
 }
 

@@ -1,10 +1,9 @@
-import { Badge, Button, Group, Table, Text } from '@mantine/core';
+import { Badge, Button, Group, Text } from '@mantine/core';
 import { useState } from 'react';
 import type { Service } from '../../api/types';
-import { formatTime } from '../../lib/format-time';
 import { openAddress } from '../../shell/links';
 import { useStore } from '../../store/store-context';
-import { MaskedKey, ServiceCell } from './service-cell';
+import { ServiceRow } from './service-row';
 
 function badgeOf(service: Service): { text: string; color: string } {
   const text = service.configured ? service.status : service.available ? '未連携' : '準備中';
@@ -30,32 +29,26 @@ export function OAuthRow({ service }: { service: Service }) {
   }
 
   return (
-    <Table.Tr data-service={service.key}>
-      <Table.Td>
-        <ServiceCell service={service} />
-      </Table.Td>
-      <Table.Td>
-        <Badge variant="light" color={badge.color}>
-          {badge.text}
-        </Badge>
-        {!service.available && (
-          <Text c="dimmed" size="xs" mt={4}>
-            販売元の設定後に利用できます
-          </Text>
-        )}
-        {service.status === 'エラー' && service.message ? (
-          <Text c="red" size="xs" mt={4}>
-            {service.message}
-          </Text>
-        ) : null}
-      </Table.Td>
-      <Table.Td>
-        <MaskedKey service={service} />
-      </Table.Td>
-      <Table.Td>
-        <Text size="sm">{formatTime(service.lastCheckedAt)}</Text>
-      </Table.Td>
-      <Table.Td>
+    <ServiceRow
+      service={service}
+      state={
+        <>
+          <Badge variant="light" color={badge.color}>
+            {badge.text}
+          </Badge>
+          {!service.available && (
+            <Text c="dimmed" size="xs" mt={4}>
+              販売元の設定後に利用できます
+            </Text>
+          )}
+          {service.status === 'エラー' && service.message ? (
+            <Text c="red" size="xs" mt={4}>
+              {service.message}
+            </Text>
+          ) : null}
+        </>
+      }
+      actions={
         <Group gap="xs" wrap="nowrap" justify="flex-end">
           {service.configured ? (
             <>
@@ -77,7 +70,7 @@ export function OAuthRow({ service }: { service: Service }) {
             </>
           )}
         </Group>
-      </Table.Td>
-    </Table.Tr>
+      }
+    />
   );
 }

@@ -23,7 +23,7 @@ export function ServicesTab() {
       </Alert>
       <Table.ScrollContainer minWidth={760}>
         <Table verticalSpacing="sm">
-          <Table.Thead>
+          <Table.Thead style={{ whiteSpace: 'nowrap' }}>
             <Table.Tr>
               <Table.Th>サービス</Table.Th>
               <Table.Th>状態</Table.Th>

@@ -1,5 +1,6 @@
 import { Alert, Box, Button, Card, Center, Group, Stack, Stepper, Text, TextInput, Textarea, ThemeIcon, Title } from '@mantine/core';
 import { IconCheck } from '@tabler/icons-react';
+import { useMediaQuery } from '@mantine/hooks';
 import { useState } from 'react';
 import { useNavigate } from 'react-router';
 import type { Service } from '../../api/types';
@@ -8,6 +9,7 @@ import { emailError } from '../../lib/input-checks';
 import { useStore } from '../../store/store-context';
 import { strengthsOfText } from './strengths-text';
 import { KeyForm } from './key-form';
+import { WizardProgress } from './wizard-progress';
 import { kGuides, kSteps } from './wizard-steps';
 
 const fallbackService = (key: string): Service => ({
@@ -21,6 +23,9 @@ export function SetupPage() {
   const navigate = useNavigate();
   const first = store.profiles[0];
   const [step, setStep] = useState(0);
+  // The six labelled steps fill the card's 780 px in one row; a window too narrow for the whole
+  // card would wrap them onto several rows, so it gets one line with the current step instead.
+  const compact = useMediaQuery('(max-width: 54em)');
   const [busy, setBusy] = useState(false);
   const [company, setCompany] = useState({ ...store.tenant, userName: store.currentUser });
   const [offer, setOffer] = useState({
@@ -76,11 +81,23 @@ export function SetupPage() {
         <Text c="dimmed" size="sm" mb="md">
           外部サービスはお客様ご自身でご契約いただき、キーを登録します。後から「設定」画面でも変更できます。
         </Text>
-        <Stepper active={step} onStepClick={(i) => i < step && setStep(i)} size="sm" mb="lg" wrap>
-          {kSteps.map(([label, description]) => (
-            <Stepper.Step key={label} label={label} description={description} />
-          ))}
-        </Stepper>
+        {compact ? (
+          <Box mb="lg">
+            <WizardProgress step={step} />
+          </Box>
+        ) : (
+          <Stepper
+            active={step}
+            onStepClick={(i) => i < step && setStep(i)}
+            size="xs"
+            mb="lg"
+            styles={{ separator: { marginInline: 6, minWidth: 8 } }}
+          >
+            {kSteps.map(([label, description]) => (
+              <Stepper.Step key={label} label={label} description={description} />
+            ))}
+          </Stepper>
+        )}
         <Box mih={280}>
           {step === 0 && (
             <Stack gap="sm">

@@ -1,0 +1,291 @@
+// Browser tests of the first-run wizard, the settings and the suppression list against a
+// kovanta-server that starts from an empty data folder, with kovanta-fakes for the paid
+// services and real SMTP and IMAP servers for the mail account.
+import { join } from 'node:path';
+import { fakesBesideServer, kFakeKeys, startFakes } from './fakes.mjs';
+import { freePort, kUiRoot, LocalServer, serveInterface, sleep } from './harness.mjs';
+import { kMailPassword, kMailUser, startMailServers } from './mail-servers.mjs';
+
+const kSites = join(kUiRoot, '..', 'tests', 'fixtures', 'sites');
+const kCompany = 'テスト商事株式会社';
+const kCompanyDomain = 'osaka-test-shoji.co.jp';
+
+function check(condition, message) {
+  if (!condition) throw new Error(message);
+}
+
+/** The badge of a key or mail account in the state `text`. */
+const statusBadge = (page, text) => page.locator('.mantine-Badge-root').filter({ hasText: new RegExp(`^${text}$`) }).first();
+
+const pad = (n) => String(n).padStart(2, '0');
+const shownTime = (d) => `${d.getFullYear()}/${pad(d.getMonth() + 1)}/${pad(d.getDate())} ${pad(d.getHours())}:${pad(d.getMinutes())}`;
+
+/** The first `startHour`:00 at or after ten minutes from now (a window that excludes now). */
+function slotAt(startHour) {
+  const t = new Date(Date.now() + 10 * 60 * 1000);
+  const slot = new Date(t.getFullYear(), t.getMonth(), t.getDate(), startHour, 0);
+  if (slot < t) slot.setDate(slot.getDate() + 1);
+  return slot;
+}
+
+/** Registers the tests on `test`; `close` ends what they started. */
+export function settingsTests({ test, context, binary, dist, shots }) {
+  let fakes;
+  let mail;
+  let server;
+  let ui;
+
+  async function openPage(route, { width = 1280, height = 900, scheme = 'light' } = {}) {
+    const page = await context.newPage();
+    await page.setViewportSize({ width, height });
+    await page.emulateMedia({ colorScheme: scheme });
+    await page.goto(`${ui.origin}/#${route}`);
+    await page.getByRole('heading', { level: 2 }).first().waitFor({ timeout: 15000 });
+    return page;
+  }
+
+  const snapshot = () => server.json('/api/bootstrap');
+  const serviceOf = async (key) => (await snapshot()).services.find((s) => s.key === key);
+
+  test('settings: an empty data folder, the outside services faked and real mail servers', async () => {
+    const fakesBinary = fakesBesideServer(binary);
+    check(fakesBinary, 'kovanta-fakes not found beside the server');
+    fakes = await startFakes(fakesBinary, { sites: kSites });
+    mail = await startMailServers();
+    const uiPort = await freePort();
+    server = new LocalServer({
+      binary,
+      port: await freePort(),
+      origin: `http://127.0.0.1:${uiPort}`,
+      demo: false,
+      env: { ...fakes.serverEnv(), ...mail.serverEnv() },
+    });
+    await server.start();
+    ui = await serveInterface({ serverUrl: server.url, token: server.token, port: uiPort, root: dist });
+    const start = await snapshot();
+    check(!start.setupDone && start.companies.length === 0 && start.profiles.length === 0, 'the data folder is not empty');
+  });
+
+  test('settings: the wizard runs from the banner to the end and the banner is gone', async () => {
+    const page = await openPage('/');
+    await page.getByText('初期設定が完了していません').waitFor();
+    await page.getByRole('button', { name: '初期設定を開く' }).click();
+    await page.getByRole('heading', { level: 2, name: '初期設定' }).waitFor();
+    const next = page.getByRole('button', { name: '次へ' });
+
+    await page.getByLabel('会社名').fill('株式会社サンプル会計');
+    await page.getByLabel('あなたのお名前（活動履歴・架電記録の担当者に表示）').fill('山田 太郎');
+    await page.getByLabel('住所（メールの送信者表示に使用）').fill('兵庫県神戸市中央区1-2-3');
+    await page.getByLabel('電話番号').fill('078-000-0000');
+    await page.getByLabel('問い合わせ用メール').fill('info@sample-kaikei.example.jp');
+    await page.screenshot({ path: join(shots, 'setup-company.png') });
+    await next.click();
+    await page.getByText('保存しました').first().waitFor();
+
+    // A key pasted with blanks and a line break around it is stored without them.
+    const keyField = page.getByLabel('APIキー / ID');
+    const saveKey = page.getByRole('button', { name: '保存して接続テスト' });
+    await page.getByText('ダッシュボードの「API Key」をコピー').waitFor();
+    await keyField.fill(`  ${kFakeKeys.serper}\n`);
+    await saveKey.click();
+    await statusBadge(page, '接続OK').waitFor();
+    check((await keyField.inputValue()) === '', 'the accepted key stays in the field');
+    await next.click();
+
+    // The doubles refuse a wrong key: the message stands under the field and the key stays.
+    await page.getByText('「APIキーを作成」をクリック').waitFor();
+    await keyField.fill('wrong-gemini-key');
+    await saveKey.click();
+    await statusBadge(page, 'エラー').waitFor();
+    const refused = (await serviceOf('gemini')).message;
+    check(refused !== '', 'the refused key has no message');
+    await page.getByText(refused, { exact: true }).first().waitFor();
+    check((await keyField.inputValue()) === 'wrong-gemini-key', 'the refused key was emptied');
+    await page.screenshot({ path: join(shots, 'setup-key-refused.png') });
+    await keyField.fill(kFakeKeys.gemini);
+    await saveKey.click();
+    await statusBadge(page, '接続OK').waitFor();
+    await next.click();
+
+    await page.getByRole('button', { name: '申請済み・発行待ちにする' }).click();
+    await statusBadge(page, '発行待ち').waitFor();
+    await page.screenshot({ path: join(shots, 'setup-nta-pending.png') });
+    await next.click();
+
+    await page.getByLabel('SMTPサーバー').fill(mail.smtpHost);
+    await page.getByLabel('ポート').fill(String(mail.smtpPort));
+    await page.getByLabel('ユーザー名', { exact: true }).fill(kMailUser);
+    await page.getByLabel('パスワード', { exact: true }).fill(kMailPassword);
+    await page.getByLabel('送信元アドレス').fill('sales@sample-kaikei.example.jp');
+    await page.getByLabel('受信サーバー（IMAP・任意）').fill(mail.imapHost);
+    await saveKey.click();
+    await statusBadge(page, '接続OK').waitFor({ timeout: 20000 });
+    check((await page.getByLabel('パスワード', { exact: true }).inputValue()) === '', 'the password stays shown');
+    await page.screenshot({ path: join(shots, 'setup-smtp.png'), fullPage: true });
+    await next.click();
+
+    await page.getByLabel('サービス名').fill('クラウド記帳代行');
+    await page.getByLabel('想定顧客').fill('神戸の中小企業');
+    await page.getByLabel('強み（1行に1つ）').fill('月額1万円から\n\n 税理士が確認 ');
+    await page.getByLabel('次のアクション（CTA）').fill('15分のオンライン面談');
+    await next.click();
+    await page.getByText('初期設定が完了しました').waitFor();
+    await page.screenshot({ path: join(shots, 'setup-done.png') });
+    await page.getByRole('button', { name: 'はじめる' }).click();
+    await page.getByRole('heading', { level: 2, name: 'ダッシュボード' }).waitFor();
+    await page.getByText('初期設定が完了していません').waitFor({ state: 'detached' });
+    await page.screenshot({ path: join(shots, 'setup-banner-gone.png') });
+
+    const after = await snapshot();
+    check(after.setupDone && after.tenant.name === '株式会社サンプル会計', JSON.stringify(after.tenant));
+    const status = Object.fromEntries(after.services.map((s) => [s.key, s.status]));
+    check(status.serper === '接続OK' && status.gemini === '接続OK' && status.nta === '発行待ち' && status.smtp === '接続OK',
+      JSON.stringify(status));
+    check(!JSON.stringify(after.services).includes(kFakeKeys.gemini), 'a key is shown back in full');
+    const [profile] = after.profiles;
+    check(after.profiles.length === 1 && profile.name === 'クラウド記帳代行' && profile.tone === '丁寧かつ簡潔' && profile.active,
+      JSON.stringify(after.profiles));
+    check(JSON.stringify(profile.strengths) === '["月額1万円から","税理士が確認"]', JSON.stringify(profile.strengths));
+    await page.close();
+  });
+
+  test('settings: the mailbox test reaches 受信OK through the 10-second poll', async () => {
+    const page = await openPage('/settings');
+    const card = page.getByText('送受信テスト', { exact: true }).locator('xpath=ancestor::div[contains(@class,"mantine-Card-root")]');
+    await card.getByRole('button', { name: 'テストメールを送る' }).click();
+    const state = card.getByTestId('mail-test-state');
+    await state.getByText('受信待ち').waitFor();
+    check(await card.getByRole('button', { name: 'テストメールを送る' }).isDisabled(), 'sending again is possible while waiting');
+    await card.getByText('10秒ごとに受信箱を確認しています（5分届かなければ「未着」になります）').waitFor();
+    await page.screenshot({ path: join(shots, 'settings-mail-test-waiting.png'), fullPage: true });
+    await state.getByText('受信OK').waitFor({ timeout: 35000 });
+    check(/^受信OKsender@example\.jp 宛て ・ 送信 .+ ・ 受信確認 .+$/.test(await state.textContent()), await state.textContent());
+    check(mail.delivered() === 1, `${mail.delivered()} messages in the mailbox`);
+    await page.screenshot({ path: join(shots, 'settings-mail-test-received.png'), fullPage: true });
+    await page.close();
+  });
+
+  test('settings: the sending rules appear on the e-mail page and in the slot of an approval', async () => {
+    // One company with an e-mail address and its AI draft, through the doubles.
+    const port = new URL(fakes.url).port;
+    const form = new FormData();
+    const csv = `企業名,住所,URL\n${kCompany},大阪府大阪市北区1-1,http://enrich-osaka.localhost:${port}/\n`;
+    form.append('file', new Blob([csv], { type: 'text/csv' }), 'list.csv');
+    form.append('ai', 'true');
+    form.append('profileId', '');
+    const answer = await fetch(`${server.url}/api/jobs/csv`, {
+      method: 'POST',
+      headers: { Authorization: `Bearer ${server.token}` },
+      body: form,
+    });
+    check(answer.ok, `the CSV job was refused: HTTP ${answer.status}`);
+    let drafts = [];
+    for (let i = 0; i < 120 && drafts.length === 0; i += 1) {
+      await sleep(500);
+      drafts = (await snapshot()).messages.filter((m) => m.channel === 'email' && m.status === '下書き');
+    }
+    check(drafts.length === 1, `${drafts.length} e-mail drafts after the import`);
+
+    // A one-hour window three hours ahead: the next slot is its start, whatever the time now.
+    const startHour = (new Date().getHours() + 3) % 24;
+    const page = await openPage('/settings?tab=rules');
+    await page.getByRole('tab', { name: '配信ルール', selected: true }).waitFor();
+    await page.getByLabel('平日のみ送信').uncheck({ force: true });
+    const from = page.getByRole('slider', { name: '開始時刻' });
+    const to = page.getByRole('slider', { name: '終了時刻' });
+    // The end goes to 24 first, so that the start can move anywhere below it.
+    const { rules } = await snapshot();
+    for (let i = rules.endHour; i < 24; i += 1) await to.press('ArrowRight');
+    for (let i = rules.startHour; i < startHour; i += 1) await from.press('ArrowRight');
+    for (let i = rules.startHour; i > startHour; i -= 1) await from.press('ArrowLeft');
+    for (let i = 24; i > startHour + 1; i -= 1) await to.press('ArrowLeft');
+    await page.getByTestId('send-window').getByText(`送信する時間帯：${startHour}:00〜${startHour + 1}:00`).waitFor();
+    await page.getByLabel('1時間あたりの上限').fill('7');
+    await page.getByLabel('1日あたりの上限').fill('70');
+    await page.getByLabel('送信間隔の最小（秒）').fill('90');
+    await page.getByLabel('送信間隔の最大（秒）').fill('150');
+    await page.screenshot({ path: join(shots, 'settings-rules.png'), fullPage: true });
+    await page.getByRole('button', { name: '保存' }).click();
+    await page.getByText('配信ルールを保存しました').waitFor();
+
+    await page.goto(`${ui.origin}/#/mail`);
+    await page.getByRole('heading', { level: 2, name: 'メール配信' }).waitFor();
+    for (const text of [`毎日 ${startHour}:00〜${startHour + 1}:00`, '上限 7通/時・70通/日', '送信間隔 1.5〜2.5分（ランダム）', '本日の送信 0 / 70']) {
+      await page.getByText(text, { exact: true }).waitFor();
+    }
+    await page.getByRole('button', { name: '確認' }).first().click();
+    const drawer = page.getByRole('dialog', { name: 'メールの確認' });
+    await drawer.getByRole('button', { name: '承認して送信予約' }).click();
+    await page.getByText('承認して送信予約しました').waitFor();
+    await page.getByRole('tab', { name: '送信予約（1）' }).click();
+    const slot = shownTime(slotAt(startHour));
+    await page.getByRole('row').filter({ hasText: kCompany }).getByText(slot).waitFor();
+    await page.screenshot({ path: join(shots, 'mail-scheduled-slot.png'), fullPage: true });
+    await page.close();
+  });
+
+  test('settings: a domain suppression warns on its company until it is removed', async () => {
+    const page = await openPage('/suppressions');
+    // The page header's button; the dialog's own comes later in the document.
+    const register = page.getByRole('button', { name: '登録' }).first();
+    await register.click();
+    const dialog = page.getByRole('dialog', { name: '配信停止・お断りを登録' });
+    await dialog.getByLabel('種類', { exact: true }).click();
+    await page.getByRole('option', { name: 'ドメイン' }).click();
+    await dialog.getByLabel('対象').fill(kCompanyDomain);
+    await dialog.getByRole('button', { name: '登録' }).click();
+    await page.getByText('配信停止リストに登録しました').waitFor();
+    await page.getByRole('row').filter({ hasText: kCompanyDomain }).waitFor();
+    await page.screenshot({ path: join(shots, 'suppressions-domain.png'), fullPage: true });
+
+    // The same entry again is refused in the dialog, and the typed value stays.
+    await register.click();
+    await dialog.getByLabel('種類', { exact: true }).click();
+    await page.getByRole('option', { name: 'ドメイン' }).click();
+    await dialog.getByLabel('対象').fill(kCompanyDomain.toUpperCase());
+    await dialog.getByText('すでに登録されています').waitFor();
+    check(await dialog.getByRole('button', { name: '登録' }).isDisabled(), 'a duplicate can be registered');
+    await page.keyboard.press('Escape');
+
+    await page.goto(`${ui.origin}/#/companies`);
+    const row = page.getByRole('row').filter({ hasText: kCompany });
+    await row.getByText('配信停止', { exact: true }).waitFor();
+    await page.screenshot({ path: join(shots, 'companies-suppressed.png'), fullPage: true });
+
+    await page.goto(`${ui.origin}/#/suppressions`);
+    await page.getByRole('row').filter({ hasText: kCompanyDomain }).getByRole('button').click();
+    await page.getByRole('row').filter({ hasText: kCompanyDomain }).waitFor({ state: 'detached' });
+    await page.goto(`${ui.origin}/#/companies`);
+    await row.waitFor();
+    check((await row.getByText('配信停止', { exact: true }).count()) === 0, 'the warning stayed after the removal');
+    check((await snapshot()).suppressions.length === 0, 'the suppression is still stored');
+    await page.close();
+  });
+
+  test('settings: screenshots of the settings tabs and the wizard, wide and narrow, light and dark', async () => {
+    const tabs = ['services', 'ai', 'rules', 'custom', 'company'];
+    for (const [scheme, size] of [['light', 'wide'], ['dark', 'wide'], ['light', 'narrow'], ['dark', 'narrow']]) {
+      const viewport = size === 'wide' ? { width: 1280, height: 900 } : { width: 390, height: 844 };
+      const page = await openPage('/settings', { ...viewport, scheme });
+      for (const tab of tabs) {
+        await page.goto(`${ui.origin}/#/settings?tab=${tab}`);
+        await page.getByRole('heading', { level: 2, name: '設定' }).waitFor();
+        await page.screenshot({ path: join(shots, `settings-${tab}-${size}-${scheme}.png`), fullPage: true });
+      }
+      await page.goto(`${ui.origin}/#/setup`);
+      await page.getByRole('heading', { level: 2, name: '初期設定' }).waitFor();
+      await page.screenshot({ path: join(shots, `setup-${size}-${scheme}.png`), fullPage: true });
+      await page.close();
+    }
+  });
+
+  return {
+    async close() {
+      await ui?.close();
+      await server?.stop();
+      server?.cleanUp();
+      fakes?.stop();
+      await mail?.stop();
+    },
+  };
+}
