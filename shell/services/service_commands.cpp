@@ -1,7 +1,20 @@
 #include "services/service_commands.hpp"
 
+#include <memory>
+
+#include "services/downloads/download_command.hpp"
+#include "services/downloads/download_folder.hpp"
+#include "services/opener/opener_commands.hpp"
+
 namespace shell {
 
-std::vector<Command> service_commands() { return {}; }
+std::vector<Command> service_commands() {
+  auto opener = std::make_shared<SystemOpener>();
+  return {
+      save_download_command(download_folder),
+      reveal_file_command(opener, download_folder),
+      open_external_command(opener),
+  };
+}
 
 }  // namespace shell
