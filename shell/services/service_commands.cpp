@@ -5,6 +5,7 @@
 #include "services/downloads/download_command.hpp"
 #include "services/downloads/download_folder.hpp"
 #include "services/opener/opener_commands.hpp"
+#include "services/updates/update_commands.hpp"
 
 namespace shell {
 
@@ -14,6 +15,8 @@ std::vector<Command> service_commands() {
       save_download_command(download_folder),
       reveal_file_command(opener, download_folder),
       open_external_command(opener),
+      check_update_command(update_settings_from_environment),
+      install_update_command(update_settings_from_environment),
   };
 }
 
