@@ -59,7 +59,10 @@ struct Sink {
   std::uint64_t written = 0;
   std::uint64_t unreported = 0;
   bool too_large = false;
+  bool stalled = false;
   int write_errno = 0;
+  curl_off_t last_received = 0;
+  std::chrono::steady_clock::time_point last_byte_at = std::chrono::steady_clock::now();
 
   void start() {
     if (started) return;
@@ -94,24 +97,37 @@ size_t write_file(char* data, size_t size, size_t count, void* user) {
   return n;
 }
 
+// curl calls this at least once a second, also while nothing arrives; its own low-speed check
+// averages over several seconds and would let a short stall limit pass unnoticed.
+int watch_stall(void* user, curl_off_t, curl_off_t received, curl_off_t, curl_off_t) {
+  auto& sink = *static_cast<Sink*>(user);
+  const auto now = std::chrono::steady_clock::now();
+  if (received != sink.last_received) {
+    sink.last_received = received;
+    sink.last_byte_at = now;
+    return 0;
+  }
+  if (now - sink.last_byte_at < sink.limits->stall_limit) return 0;
+  sink.stalled = true;
+  return 1;
+}
+
 [[noreturn]] void fail_download(CURLcode code, const Sink& sink, long status,
                                 const DownloadLimits& limits) {
   if (sink.too_large || code == CURLE_FILESIZE_EXCEEDED)
     throw UpdateError("更新ファイルが大きすぎます");
   if (sink.write_errno != 0)
     throw UpdateError("更新ファイルを保存できません: " + describe_errno(sink.write_errno));
+  if (sink.stalled && sink.started) {
+    throw UpdateError("ダウンロードが止まりました（" + std::to_string(limits.stall_limit.count()) +
+                      " 秒間データが届きません）");
+  }
   switch (code) {
     case CURLE_HTTP_RETURNED_ERROR:
       throw UpdateError("更新ファイルを取得できません（HTTP " + std::to_string(status) + "）");
     case CURLE_PARTIAL_FILE:
     case CURLE_RECV_ERROR:
       throw UpdateError("ダウンロードが途中で切れました");
-    case CURLE_OPERATION_TIMEDOUT:
-      if (sink.started) {
-        throw UpdateError("ダウンロードが止まりました（" +
-                          std::to_string(limits.stall_limit.count()) + " 秒間データが届きません）");
-      }
-      throw UpdateError(kNoAnswer);
     default:
       throw UpdateError(kNoAnswer);
   }
@@ -144,9 +160,9 @@ void download_release_file(const std::string& url, const std::filesystem::path& 
   curl_easy_setopt(curl.get(), CURLOPT_WRITEDATA, &sink);
   curl_easy_setopt(curl.get(), CURLOPT_FAILONERROR, 1L);
   curl_easy_setopt(curl.get(), CURLOPT_CONNECTTIMEOUT, stall);
-  // Less than one byte a second for `stall` seconds: nothing has arrived for that long.
-  curl_easy_setopt(curl.get(), CURLOPT_LOW_SPEED_LIMIT, 1L);
-  curl_easy_setopt(curl.get(), CURLOPT_LOW_SPEED_TIME, stall);
+  curl_easy_setopt(curl.get(), CURLOPT_NOPROGRESS, 0L);
+  curl_easy_setopt(curl.get(), CURLOPT_XFERINFOFUNCTION, watch_stall);
+  curl_easy_setopt(curl.get(), CURLOPT_XFERINFODATA, &sink);
   curl_easy_setopt(curl.get(), CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits.max_bytes));
   const CURLcode code = curl_easy_perform(curl.get());
   if (code != CURLE_OK) fail_download(code, sink, status_of(curl.get()), limits);
