@@ -31,8 +31,18 @@ void SystemOpener::open_uri(const std::string& uri) {
   std::string program = "xdg-open";
   std::string argument = uri;
   char* argv[] = {program.data(), argument.data(), nullptr};
+  // The handler and whatever it starts get none of our descriptors (the server's pipes among
+  // them) and a session of their own, so they outlive the window without holding on to it.
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
   pid_t pid = 0;
-  const int error = posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv, environ);
+  const int error = posix_spawnp(&pid, program.c_str(), &actions, &attributes, argv, environ);
+  posix_spawnattr_destroy(&attributes);
+  posix_spawn_file_actions_destroy(&actions);
   if (error != 0) throw OpenerError("xdg-open を起動できません（" + describe_errno(error) + "）");
   // xdg-open may wait for the program it starts; reap it whenever it ends.
   std::thread([pid] {

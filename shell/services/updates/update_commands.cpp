@@ -11,6 +11,10 @@
 namespace shell {
 namespace {
 
+// Anything but an UpdateError is a fault of ours or of the system (memory, a vanished folder);
+// the page gets a sentence, never an English exception text.
+const char* const kUnexpected = "予期しないエラーが発生しました";
+
 CommandReply check(const SettingsSource& settings) {
   try {
     const auto offer = check_for_update(settings());
@@ -20,6 +24,8 @@ CommandReply check(const SettingsSource& settings) {
                                   {"body", offer->notes}});
   } catch (const UpdateError& e) {
     return CommandReply::failure(e.what());
+  } catch (const std::exception&) {
+    return CommandReply::failure(kUnexpected);
   }
 }
 
@@ -46,6 +52,8 @@ CommandReply install(const SettingsSource& settings, std::mutex& running,
                    [&emit] { emit({{"event", "Finished"}}); });
   } catch (const UpdateError& e) {
     return CommandReply::failure(e.what());
+  } catch (const std::exception&) {
+    return CommandReply::failure(kUnexpected);
   }
   return CommandReply::success();
 }

@@ -109,6 +109,7 @@ TEST_F(UpdateFlowTest, ASignedUpdateIsOfferedDownloadedAndSwappedIn) {
                                            {"currentVersion", "1.0.0"},
                                            {"body", "不具合の修正\n速度の改善"}}));
 
+  scratch_.write("program/.kovanta-staging-Ab12Cd/kovanta", "left by a killed installation");
   const auto reply = install();
   ASSERT_TRUE(reply.ok) << reply.error;
   EXPECT_EQ(snapshot(program_), (std::map<std::string, std::string>{

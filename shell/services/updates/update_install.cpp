@@ -21,17 +21,31 @@ namespace fs = std::filesystem;
   throw UpdateError("プログラムのフォルダに書き込めません: " + describe_errno(error));
 }
 
+constexpr std::string_view kDownloadPrefix = ".kovanta-update-";
+constexpr std::string_view kStagingPrefix = ".kovanta-staging-";
+
+// Scratch files of an earlier installation that did not get to clean up (the program was killed).
+void remove_leftovers(const fs::path& program) {
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(program, ec)) {
+    const std::string name = entry.path().filename().string();
+    if (name.starts_with(kDownloadPrefix) || name.starts_with(kStagingPrefix))
+      fs::remove_all(entry.path(), ec);
+  }
+}
+
 // The download and the staging folder, hidden in the program folder and removed on every way out
 // (after a successful swap the staging folder holds the old files).
 class ScratchSpace {
  public:
   explicit ScratchSpace(const fs::path& program) {
-    std::string file = (program / ".kovanta-update-XXXXXX").string();
+    remove_leftovers(program);
+    std::string file = (program / (std::string(kDownloadPrefix) + "XXXXXX")).string();
     const int fd = ::mkstemp(file.data());
     if (fd < 0) folder_not_writable(errno);
     ::close(fd);
     download_ = file;
-    std::string folder = (program / ".kovanta-staging-XXXXXX").string();
+    std::string folder = (program / (std::string(kStagingPrefix) + "XXXXXX")).string();
     if (::mkdtemp(folder.data()) == nullptr) folder_not_writable(errno);
     staging_ = folder;
   }
