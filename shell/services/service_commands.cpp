@@ -10,14 +10,14 @@
 namespace shell {
 
 std::vector<Command> service_commands() {
-  auto opener = std::make_shared<SystemOpener>();
-  return {
-      save_download_command(download_folder),
-      reveal_file_command(opener, download_folder),
-      open_external_command(opener),
-      check_update_command(update_settings_from_environment),
-      install_update_command(update_settings_from_environment),
-  };
+    auto opener = std::make_shared<SystemOpener>();
+    return {
+        save_download_command(download_folder),
+        reveal_file_command(opener, download_folder),
+        open_external_command(opener),
+        check_update_command(update_settings_from_environment),
+        install_update_command(update_settings_from_environment),
+    };
 }
 
 }  // namespace shell

@@ -8,8 +8,8 @@ namespace shell {
 
 // Failure of a download; what() is the whole Japanese text for the page.
 class DownloadError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
+  public:
+    using std::runtime_error::runtime_error;
 };
 
 // XDG_DOWNLOAD_DIR of $XDG_CONFIG_HOME/user-dirs.dirs (~/.config when unset), else ~/Downloads;

@@ -8,21 +8,22 @@
 namespace shell::testing {
 
 class MinisignSigner {
- public:
-  MinisignSigner();  // a fresh key pair with a random key id
+  public:
+    MinisignSigner();  // a fresh key pair with a random key id
 
-  // Base64 of the public key file (comment line and key line), as the program is configured.
-  std::string public_key() const;
+    // Base64 of the public key file (comment line and key line), as the program is configured.
+    std::string public_key() const;
 
-  // Base64 of the signature file for `data`: "ED" (over BLAKE2b-512 of the data) when
-  // `prehashed`, else the legacy "Ed" (over the data).
-  std::string sign(std::string_view data, bool prehashed = true,
-                   std::string_view trusted_comment = "timestamp:1767225600\tfile:update.tar.gz") const;
+    // Base64 of the signature file for `data`: "ED" (over BLAKE2b-512 of the data) when
+    // `prehashed`, else the legacy "Ed" (over the data).
+    std::string sign(
+        std::string_view data, bool prehashed = true,
+        std::string_view trusted_comment = "timestamp:1767225600\tfile:update.tar.gz") const;
 
- private:
-  std::array<unsigned char, 8> key_id_{};
-  std::array<unsigned char, 32> public_key_{};
-  std::array<unsigned char, 64> secret_key_{};
+  private:
+    std::array<unsigned char, 8> key_id_{};
+    std::array<unsigned char, 32> public_key_{};
+    std::array<unsigned char, 64> secret_key_{};
 };
 
 // Base64 (original alphabet, padded) of any bytes, and back (empty for text that is not Base64).

@@ -7,11 +7,11 @@
 namespace shell::testing {
 
 struct TarEntry {
-  enum class Kind { kFile, kFolder, kSymlink, kHardlink, kDevice, kFifo };
-  std::string path;
-  std::string content;  // file contents, or the target of a link
-  Kind kind = Kind::kFile;
-  unsigned mode = 0755;
+    enum class Kind { kFile, kFolder, kSymlink, kHardlink, kDevice, kFifo };
+    std::string path;
+    std::string content;  // file contents, or the target of a link
+    Kind kind = Kind::kFile;
+    unsigned mode = 0755;
 };
 
 // The bytes of a .tar.gz holding `entries` in order.

@@ -15,8 +15,8 @@
 namespace shell {
 
 struct MinisignKey {
-  std::array<unsigned char, 8> key_id{};
-  std::array<unsigned char, 32> public_key{};
+    std::array<unsigned char, 8> key_id{};
+    std::array<unsigned char, 32> public_key{};
 };
 
 // Throws UpdateError "更新の公開鍵が正しくありません" when the text is not such a key.

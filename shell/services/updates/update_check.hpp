@@ -8,10 +8,10 @@
 namespace shell {
 
 struct ReleaseOffer {
-  std::string version;    // newer than the running one
-  std::string notes;      // may be empty
-  std::string url;        // of the signed update file
-  std::string signature;  // Base64 of its minisign signature file
+    std::string version;    // newer than the running one
+    std::string notes;      // may be empty
+    std::string url;        // of the signed update file
+    std::string signature;  // Base64 of its minisign signature file
 };
 
 // The offer, or nothing when the server answers 204 or offers a version that is not newer than

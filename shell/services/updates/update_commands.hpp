@@ -2,8 +2,9 @@
 // The bridge commands of the updater:
 //   check_update ()          → {version, currentVersion, body} or null (nothing newer);
 //   install_update {version} → null once the files are replaced (the page then asks for a
-//                              restart), with the events {event: "Started", data: {contentLength?}},
-//                              {event: "Progress", data: {chunkLength}}, {event: "Finished"}.
+//                              restart), with the events {event: "Started", data:
+//                              {contentLength?}}, {event: "Progress", data: {chunkLength}}, {event:
+//                              "Finished"}.
 // Errors are the Japanese reason alone; the page puts "更新に失敗しました: " before it.
 #include <functional>
 

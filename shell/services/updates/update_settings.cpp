@@ -16,23 +16,23 @@ constexpr const char* kArch = "unknown";
 #endif
 
 std::string setting(const char* variable, const char* built_in) {
-  const auto value = platform::get_env(variable);
-  return value && !value->empty() ? *value : std::string(built_in);
+    const auto value = platform::get_env(variable);
+    return value && !value->empty() ? *value : std::string(built_in);
 }
 
 }  // namespace
 
 UpdateSettings update_settings_from_environment() {
-  UpdateSettings settings;
-  settings.release_url = setting("KOVANTA_RELEASE_URL", KOVANTA_BUILT_IN_RELEASE_URL);
-  while (settings.release_url.ends_with('/')) settings.release_url.pop_back();
-  settings.public_key = setting("KOVANTA_UPDATE_PUBLIC_KEY", KOVANTA_BUILT_IN_UPDATE_KEY);
-  settings.program_folder = platform::program_folder();
-  return settings;
+    UpdateSettings settings;
+    settings.release_url = setting("KOVANTA_RELEASE_URL", KOVANTA_BUILT_IN_RELEASE_URL);
+    while (settings.release_url.ends_with('/')) settings.release_url.pop_back();
+    settings.public_key = setting("KOVANTA_UPDATE_PUBLIC_KEY", KOVANTA_BUILT_IN_UPDATE_KEY);
+    settings.program_folder = platform::program_folder();
+    return settings;
 }
 
 std::string update_check_url(const std::string& release_url) {
-  return release_url + "/api/updates/linux/" + kArch + "/" + std::string(kAppVersion);
+    return release_url + "/api/updates/linux/" + kArch + "/" + std::string(kAppVersion);
 }
 
 }  // namespace shell

@@ -10,12 +10,12 @@
 namespace shell {
 
 struct UpdateSettings {
-  std::string release_url;             // base URL of the release server, no trailing "/"
-  std::string public_key;              // Base64 of the minisign public key file
-  std::filesystem::path program_folder;
-  std::chrono::seconds check_time_limit{15};
-  DownloadLimits download;
-  UnpackLimits unpack;
+    std::string release_url;  // base URL of the release server, no trailing "/"
+    std::string public_key;   // Base64 of the minisign public key file
+    std::filesystem::path program_folder;
+    std::chrono::seconds check_time_limit{15};
+    DownloadLimits download;
+    UnpackLimits unpack;
 };
 
 // KOVANTA_RELEASE_URL and KOVANTA_UPDATE_PUBLIC_KEY from the environment, else the values built in

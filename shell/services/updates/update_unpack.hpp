@@ -7,8 +7,8 @@
 namespace shell {
 
 struct UnpackLimits {
-  std::uint64_t max_total_bytes = std::uint64_t{2} << 30;
-  std::uint64_t max_entries = 10'000;
+    std::uint64_t max_total_bytes = std::uint64_t{2} << 30;
+    std::uint64_t max_entries = 10'000;
 };
 
 // Unpacks `archive` into `staging` (an existing, empty folder). Only plain files, folders and

@@ -48,8 +48,8 @@ void serve_payload(Scenario& scenario, httplib::Response& res) {
     const auto stall = count_setting(config, "stall_after");
     const auto stall_for =
         std::chrono::milliseconds(count_setting(config, "stall_ms").value_or(60'000));
-    const std::size_t limit = std::min({bytes->size(), truncate.value_or(bytes->size()),
-                                        stall.value_or(bytes->size())});
+    const std::size_t limit =
+        std::min({bytes->size(), truncate.value_or(bytes->size()), stall.value_or(bytes->size())});
     res.set_content_provider(
         bytes->size(), "application/gzip",
         [bytes, limit, stall, stall_for](std::size_t offset, std::size_t length,
