@@ -11,6 +11,7 @@ namespace shell {
 
 std::vector<Command> service_commands() {
     auto opener = std::make_shared<SystemOpener>();
+    update_settings_from_environment();  // fixes the program folder before any update moves it
     return {
         save_download_command(download_folder),
         reveal_file_command(opener, download_folder),

@@ -27,7 +27,10 @@ UpdateSettings update_settings_from_environment() {
     settings.release_url = setting("KOVANTA_RELEASE_URL", KOVANTA_BUILT_IN_RELEASE_URL);
     while (settings.release_url.ends_with('/')) settings.release_url.pop_back();
     settings.public_key = setting("KOVANTA_UPDATE_PUBLIC_KEY", KOVANTA_BUILT_IN_UPDATE_KEY);
-    settings.program_folder = platform::program_folder();
+    // Taken once: after an update has swapped the files, /proc/self/exe names the old program's
+    // removed copy, not the folder the new version lives in.
+    static const std::filesystem::path program_folder = platform::program_folder();
+    settings.program_folder = program_folder;
     return settings;
 }
 

@@ -19,7 +19,8 @@ struct UpdateSettings {
 };
 
 // KOVANTA_RELEASE_URL and KOVANTA_UPDATE_PUBLIC_KEY from the environment, else the values built in
-// (CMake cache variables of the same names); the program folder is the running program's.
+// (CMake cache variables of the same names); the program folder is the running program's, as it
+// was at the first call (call it once early, before any update can have moved the files).
 UpdateSettings update_settings_from_environment();
 
 // "<release_url>/api/updates/linux/<arch>/<running version>".
