@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Builds the .deb with cpack (which first brings the build folder up to date), unpacks it with
 # dpkg-deb into a scratch root and checks what a user's machine would get.
-#   package_test.sh <build folder> <cpack>
+#   package_test.sh <build folder> <cpack> with-window|without-window
 set -euo pipefail
 build=$1
 cpack=${2:-cpack}
+window=${3:-with-window}
 scratch=$(mktemp -d)
 server_pid=
 cleanup() {
@@ -37,7 +38,7 @@ for program in kovanta-server kovanta-batch; do
 done
 [[ $(readlink "$root/usr/bin/kovanta-batch") == ../../opt/kovanta/kovanta-batch ]] ||
   fail "/usr/bin/kovanta-batch link"
-if [[ -e $build/shell/kovanta ]]; then
+if [[ $window == with-window ]]; then
   [[ -x $root/opt/kovanta/kovanta ]] || fail "/opt/kovanta/kovanta"
   [[ $(readlink "$root/usr/bin/kovanta") == ../../opt/kovanta/kovanta ]] || fail "/usr/bin/kovanta link"
 fi
