@@ -8,6 +8,9 @@
 
 namespace shell {
 
+// save_download, reveal_file, open_external, check_update, install_update. Call once at start-up:
+// it notes the program's folder, which the updater must know before an update moves the files.
+// The handlers may run on any worker thread, beside each other.
 std::vector<Command> service_commands();
 
 }  // namespace shell

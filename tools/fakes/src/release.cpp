@@ -6,6 +6,7 @@
 #include <tuple>
 
 #include "double_support.hpp"
+#include "release_payload.hpp"
 
 namespace fakes {
 namespace {
@@ -78,6 +79,7 @@ void updates(Scenario& scenario, const httplib::Request& req, httplib::Response&
 }  // namespace
 
 void mount_release(httplib::Server& server, Scenario& scenario) {
+    mount_release_payload(server, scenario);
     server.Get(R"(/api/updates/([^/]+)/([^/]+)/([^/]+))",
                [&scenario](const httplib::Request& req, httplib::Response& res) {
                    updates(scenario, req, res);

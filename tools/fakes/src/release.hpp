@@ -10,6 +10,7 @@
 // signature, and platforms ({"windows-x86_64": {"url", "signature"}}): when `platforms` is given,
 // only the platforms it names get the offer, with their own url and signature.
 // Versions compare by number, and a pre-release sorts before its release.
+// The update file itself is served by release_payload.hpp (GET /releases/{name}).
 #include <httplib.h>
 
 #include "scenario.hpp"

@@ -40,5 +40,18 @@ TEST_F(ReleaseTest, OffersOnlyANewerReleaseForAListedPlatform) {
                               {"signature", "c2ln"}}));
 }
 
+TEST_F(ReleaseTest, ServesTheUpdateFileWholeOrCutShort) {
+    EXPECT_EQ(get("/releases/u.tar.gz").status, 404) << "nothing configured";
+    const std::string payload(5000, 'p');
+    fakes_.set_config({{"release", {{"payload", payload}}}});
+    const auto whole = get("/releases/u.tar.gz");
+    EXPECT_EQ(whole.status, 200);
+    EXPECT_EQ(whole.body, payload);
+    EXPECT_EQ(whole.header("Content-Length"), "5000");
+
+    fakes_.set_config({{"release", {{"truncate_after", 1000}}}});
+    EXPECT_EQ(get("/releases/u.tar.gz").status, 0) << "the client sees a broken answer";
+}
+
 }  // namespace
 }  // namespace fakes::testing

@@ -1,0 +1,281 @@
+// The update check and installation against kovanta-fakes' release server, over real HTTP.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <random>
+
+#include "fakes/fakes_process.hpp"
+#include "services/testing/minisign_signer.hpp"
+#include "services/testing/scratch_folder.hpp"
+#include "services/testing/tar_builder.hpp"
+#include "services/updates/update_commands.hpp"
+
+namespace shell {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::make_tar_gz;
+using testing::MinisignSigner;
+using testing::ScratchFolder;
+using testing::TarEntry;
+
+// Short texts as they are, long ones by size and hash, so a failure prints readably.
+std::string digest(const std::string& bytes) {
+    if (bytes.size() <= 64) return bytes;
+    return std::to_string(bytes.size()) + " bytes #" +
+           std::to_string(std::hash<std::string>()(bytes));
+}
+
+// Every entry below `folder` with its bytes; hidden scratch files would show up here too.
+std::map<std::string, std::string> snapshot(const fs::path& folder) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        const auto name = entry.path().lexically_relative(folder).string();
+        files[name] = entry.is_regular_file() ? digest(ScratchFolder::read(entry.path())) : "/";
+    }
+    return files;
+}
+
+// Bytes that gzip cannot shrink, so the archive is about as long as its contents.
+std::string noise(std::size_t size) {
+    std::mt19937 random(7);
+    std::string bytes(size, '\0');
+    for (auto& b : bytes) b = static_cast<char>(random());
+    return bytes;
+}
+
+class UpdateFlowTest : public ::testing::Test {
+  protected:
+    UpdateFlowTest() {
+        scratch_.write("program/kovanta", "old shell");
+        scratch_.write("program/kovanta-server", "old server");
+        scratch_.write("program/share/kovanta/config.yaml", "old config");
+        payload_ =
+            make_tar_gz({{"kovanta", shell_},
+                         {"kovanta-server", "new server"},
+                         {"kovanta-batch", "new batch"},
+                         {"share/kovanta/config.yaml", "new config", TarEntry::Kind::kFile, 0644}});
+        offer(payload_, signer_.sign(payload_));
+    }
+
+    // The release server offers 1.1.0 with these bytes and this signature.
+    void offer(const std::string& payload, const std::string& signature,
+               const nlohmann::json& extra = nlohmann::json::object()) {
+        scratch_.write("payload.tar.gz", payload);
+        nlohmann::json release = {{"version", "1.1.0"},
+                                  {"notes", "不具合の修正\n速度の改善"},
+                                  {"url", fakes_.base_url() + "/releases/kovanta-1.1.0.tar.gz"},
+                                  {"signature", signature},
+                                  {"payload_file", (scratch_ / "payload.tar.gz").string()}};
+        release.update(extra);
+        fakes_.reset();
+        fakes_.set_config({{"release", release}});
+    }
+
+    UpdateSettings settings() const {
+        UpdateSettings s;
+        s.release_url = fakes_.base_url();
+        s.public_key = signer_.public_key();
+        s.program_folder = program_;
+        s.check_time_limit = std::chrono::seconds(1);
+        s.download.stall_limit = std::chrono::seconds(1);
+        s.download.max_bytes = max_bytes_;
+        return s;
+    }
+
+    CommandReply check() const {
+        return check_update_command([this] { return settings(); }).handler(nullptr, nullptr);
+    }
+    CommandReply install(const std::string& version = "1.1.0") {
+        events_.clear();
+        return install_update_command([this] { return settings(); })
+            .handler({{"version", version}},
+                     [this](const nlohmann::json& event) { events_.push_back(event); });
+    }
+
+    ScratchFolder scratch_;
+    fs::path program_ = scratch_ / "program";
+    MinisignSigner signer_;
+    fakes::FakesProcess fakes_;
+    std::uint64_t max_bytes_ = 1 << 20;
+    const std::string shell_ = noise(300'000);
+    std::string payload_;
+    std::vector<nlohmann::json> events_;
+};
+
+TEST_F(UpdateFlowTest, ASignedUpdateIsOfferedDownloadedAndSwappedIn) {
+    const auto offered = check();
+    ASSERT_TRUE(offered.ok) << offered.error;
+    EXPECT_EQ(offered.value, nlohmann::json({{"version", "1.1.0"},
+                                             {"currentVersion", "1.0.0"},
+                                             {"body", "不具合の修正\n速度の改善"}}));
+
+    scratch_.write("program/.kovanta-staging-Ab12Cd/kovanta", "left by a killed installation");
+    const auto reply = install();
+    ASSERT_TRUE(reply.ok) << reply.error;
+    EXPECT_EQ(snapshot(program_),
+              (std::map<std::string, std::string>{{"kovanta", digest(shell_)},
+                                                  {"kovanta-server", "new server"},
+                                                  {"kovanta-batch", "new batch"},
+                                                  {"share", "/"},
+                                                  {"share/kovanta", "/"},
+                                                  {"share/kovanta/config.yaml", "new config"}}));
+    EXPECT_TRUE(fs::status(program_ / "kovanta").permissions() == fs::perms(0755));
+
+    ASSERT_GE(events_.size(), 3u);
+    EXPECT_EQ(events_.front(), nlohmann::json({{"event", "Started"},
+                                               {"data", {{"contentLength", payload_.size()}}}}));
+    EXPECT_EQ(events_.back(), nlohmann::json({{"event", "Finished"}}));
+    std::size_t received = 0;
+    for (std::size_t i = 1; i + 1 < events_.size(); ++i) {
+        ASSERT_EQ(events_[i]["event"], "Progress") << events_[i];
+        received += events_[i]["data"]["chunkLength"].get<std::size_t>();
+    }
+    EXPECT_EQ(received, payload_.size());
+}
+
+TEST_F(UpdateFlowTest, ARefusedOrFailedUpdateLeavesTheProgramAsItWas) {
+    const MinisignSigner stranger;
+    const std::string outside = make_tar_gz({{"kovanta", "x"}, {"../evil", "x"}});
+    const std::string no_shell = make_tar_gz({{"kovanta-server", "x"}});
+    struct Case {
+        const char* what;
+        std::string payload;
+        std::string signature;
+        nlohmann::json extra;
+        std::string error;
+    } const cases[] = {
+        {"wrong signature", payload_, signer_.sign(payload_ + "x"), {}, "署名が一致しません"},
+        {"another key", payload_, stranger.sign(payload_), {}, "署名の鍵が一致しません"},
+        {"truncated download",
+         payload_,
+         signer_.sign(payload_),
+         {{"truncate_after", 1000}},
+         "ダウンロードが途中で切れました"},
+        {"server stops sending",
+         payload_,
+         signer_.sign(payload_),
+         {{"stall_after", 1000}, {"stall_ms", 4000}},
+         "ダウンロードが止まりました（1 秒間データが届きません）"},
+        {"no file at the url",
+         payload_,
+         signer_.sign(payload_),
+         {{"url", fakes_.base_url() + "/missing/update.tar.gz"}},
+         "更新ファイルを取得できません（HTTP 404）"},
+        {"malformed version",
+         payload_,
+         signer_.sign(payload_),
+         {{"version", "1.1"}},
+         "更新サーバーの応答のバージョンが正しくありません"},
+        {"missing signature", payload_, "", {}, "更新サーバーの応答に署名がありません"},
+        {"signed, but reaches outside",
+         outside,
+         signer_.sign(outside),
+         {},
+         "更新ファイルの中身が正しくありません: 親フォルダへのパスが含まれています（../evil）"},
+        {"signed, but no program",
+         no_shell,
+         signer_.sign(no_shell),
+         {},
+         "更新ファイルの中身が正しくありません: プログラム本体がありません"},
+    };
+    const auto before = snapshot(program_);
+    for (const auto& c : cases) {
+        offer(c.payload, c.signature, c.extra.is_null() ? nlohmann::json::object() : c.extra);
+        const auto reply = install();
+        EXPECT_FALSE(reply.ok) << c.what;
+        EXPECT_EQ(reply.error, c.error) << c.what;
+        EXPECT_EQ(snapshot(program_), before) << c.what;
+    }
+    EXPECT_FALSE(fs::exists(scratch_.path().parent_path() / "evil"));
+}
+
+TEST_F(UpdateFlowTest, AnOfferThatChangedMeanwhileOrIsTooLargeIsNotInstalled) {
+    const auto before = snapshot(program_);
+    max_bytes_ = 100'000;
+    EXPECT_EQ(install().error, "更新ファイルが大きすぎます");
+    max_bytes_ = 1 << 20;
+    EXPECT_EQ(install("1.2.0").error,
+              "提供されている更新が変わりました（1.1.0）。もう一度お試しください");
+    EXPECT_EQ(install_update_command([this] { return settings(); }).handler({}, nullptr).error,
+              "更新するバージョンが指定されていません");
+    EXPECT_EQ(snapshot(program_), before);
+}
+
+TEST_F(UpdateFlowTest, TheCheckOffersOnlyWellFormedNewerReleases) {
+    const std::string path = "/api/updates/linux/x86_64/1.0.0";
+    const nlohmann::json good = {{"version", "1.2.0"},
+                                 {"notes", ""},
+                                 {"pub_date", "2026-12-01T00:00:00Z"},
+                                 {"url", "http://127.0.0.1:1/u.tar.gz"},
+                                 {"signature", "c2ln"}};
+    const auto with = [&good](const char* key, nlohmann::json value) {
+        auto answer = good;
+        if (value.is_null())
+            answer.erase(key);
+        else
+            answer[key] = value;
+        return answer;
+    };
+    struct Case {
+        nlohmann::json answer;  // a scripted answer
+        nlohmann::json offer;   // null: no offer
+        std::string error;
+    } const cases[] = {
+        {{{"status", 204}}, nullptr, ""},
+        {{{"json", good}}, {{"version", "1.2.0"}, {"currentVersion", "1.0.0"}, {"body", ""}}, ""},
+        {{{"json", with("version", "1.0.0")}}, nullptr, ""},
+        {{{"json", with("version", "0.9.9")}}, nullptr, ""},
+        {{{"json", with("version", "v1.2.0")}},
+         nullptr,
+         "更新サーバーの応答のバージョンが正しくありません"},
+        {{{"json", with("version", 2)}},
+         nullptr,
+         "更新サーバーの応答のバージョンが正しくありません"},
+        {{{"json", with("url", nullptr)}},
+         nullptr,
+         "更新サーバーの応答にダウンロード先がありません"},
+        {{{"json", with("url", "file:///etc/passwd")}},
+         nullptr,
+         "更新サーバーの応答にダウンロード先がありません"},
+        {{{"json", with("signature", nullptr)}}, nullptr, "更新サーバーの応答に署名がありません"},
+        {{{"body", "<html>"}}, nullptr, "更新サーバーの応答が正しくありません"},
+        {{{"status", 500}}, nullptr, "更新サーバーの応答が正しくありません（HTTP 500）"},
+        {{{"status", 200}, {"json", good}, {"delay_ms", 3000}},
+         nullptr,
+         "更新サーバーが応答しません"},
+    };
+    for (const auto& c : cases) {
+        fakes_.reset();
+        auto answer = c.answer;
+        answer["path"] = path;
+        fakes_.script(answer);
+        const auto reply = check();
+        EXPECT_EQ(reply.error, c.error) << c.answer;
+        EXPECT_EQ(reply.value, c.offer) << c.answer;
+    }
+}
+
+TEST_F(UpdateFlowTest, NoKeyOrNoServerMeansNoCheck) {
+    struct Case {
+        std::string release_url;
+        std::string key;
+        std::string error;
+    } const cases[] = {
+        {fakes_.base_url(), "", "更新の公開鍵が設定されていません"},
+        {fakes_.base_url(), "bm90IGEga2V5", "更新の公開鍵が正しくありません"},
+        {"", signer_.public_key(), "更新サーバーが設定されていません"},
+        {"http://127.0.0.1:1", signer_.public_key(), "更新サーバーが応答しません"},
+    };
+    for (const auto& c : cases) {
+        auto s = settings();
+        s.release_url = c.release_url;
+        s.public_key = c.key;
+        EXPECT_EQ(check_update_command([s] { return s; }).handler(nullptr, nullptr).error, c.error)
+            << c.release_url << " " << c.key;
+    }
+}
+
+}  // namespace
+}  // namespace shell

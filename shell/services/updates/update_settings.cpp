@@ -1,0 +1,41 @@
+#include "services/updates/update_settings.hpp"
+
+#include "platform/environment.hpp"
+#include "platform/folders.hpp"
+#include "services/app_identity.hpp"
+
+namespace shell {
+namespace {
+
+#if defined(__x86_64__)
+constexpr const char* kArch = "x86_64";
+#elif defined(__aarch64__)
+constexpr const char* kArch = "aarch64";
+#else
+constexpr const char* kArch = "unknown";
+#endif
+
+std::string setting(const char* variable, const char* built_in) {
+    const auto value = platform::get_env(variable);
+    return value && !value->empty() ? *value : std::string(built_in);
+}
+
+}  // namespace
+
+UpdateSettings update_settings_from_environment() {
+    UpdateSettings settings;
+    settings.release_url = setting("KOVANTA_RELEASE_URL", KOVANTA_BUILT_IN_RELEASE_URL);
+    while (settings.release_url.ends_with('/')) settings.release_url.pop_back();
+    settings.public_key = setting("KOVANTA_UPDATE_PUBLIC_KEY", KOVANTA_BUILT_IN_UPDATE_KEY);
+    // Taken once: after an update has swapped the files, /proc/self/exe names the old program's
+    // removed copy, not the folder the new version lives in.
+    static const std::filesystem::path program_folder = platform::program_folder();
+    settings.program_folder = program_folder;
+    return settings;
+}
+
+std::string update_check_url(const std::string& release_url) {
+    return release_url + "/api/updates/linux/" + kArch + "/" + std::string(kAppVersion);
+}
+
+}  // namespace shell
