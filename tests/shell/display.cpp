@@ -71,6 +71,8 @@ Display::Display() {
     ::close(fds[1]);
     name_ = ":" + read_display_number(fds[0]);
     ::close(fds[0]);
+    // Windows come and go while the tests walk the tree; a vanished one is simply not found.
+    XSetErrorHandler([](::Display*, XErrorEvent*) { return 0; });
     x_ = XOpenDisplay(name_.c_str());
     if (x_ == nullptr) throw std::runtime_error("cannot open " + name_);
     window_manager_ = std::make_unique<itest::ChildProcess>(itest::ChildOptions{
@@ -134,6 +136,8 @@ void Display::close(::Window window) {
 
 void Display::screenshot(const std::filesystem::path& file) {
     std::filesystem::create_directories(file.parent_path());
+    // The page has its content; give the web process a moment to paint it.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     const auto result = itest::run_to_end(
         {{"/usr/bin/import", "-display", name_, "-window", "root", file.string()}, {}});
     if (result.status != 0) throw std::runtime_error("import failed: " + result.output);

@@ -133,11 +133,15 @@ TEST_F(ShellTest, TwoQuickLaunchesGiveOneWindowAndOneServer) {
     EXPECT_EQ(ended_a.value_or(ended_b.value_or(-1)), 0);
     auto& kept = ended_a ? *b : *a;
     ASSERT_TRUE(display().wait_for_window("Kovanta", 30s));
-    ASSERT_TRUE(server_of(kept.pid()));
+    const auto server = server_of(kept.pid());
+    ASSERT_TRUE(server);
     std::this_thread::sleep_for(1s);
     EXPECT_EQ(display().windows_titled("Kovanta").size(), 1u);
     EXPECT_EQ(children_of(kept.pid(), "kovanta-server").size(), 1u);
-    EXPECT_EQ(close_window(display(), kept), 0);
+    // A termination request (a session logging out) ends it like closing the window.
+    kept.kill_now(SIGTERM);
+    EXPECT_EQ(kept.wait_exit(20s), 0);
+    EXPECT_FALSE(running(*server));
 }
 
 TEST_F(ShellTest, ShellKilledFromOutsideLeavesNoServerBehind) {

@@ -1,5 +1,7 @@
 #include "host/gtk/gtk_window_host.hpp"
 
+#include <glib-unix.h>
+#include <csignal>
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
@@ -125,6 +127,14 @@ void GtkWindowHost::run(const WindowAttributes& attributes, const HostHooks& hoo
     gtk_widget_show_all(window_);
     gtk_widget_grab_focus(GTK_WIDGET(view_));
 
+    // A session that logs out (or a plain kill) asks politely: end as if the window was closed,
+    // so the server is stopped rather than left to notice on its own.
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        g_unix_signal_add(signal, +[](gpointer data) {
+            static_cast<GtkWindowHost*>(data)->quit();
+            return G_SOURCE_REMOVE;
+        }, this);
+    }
     if (hooks.on_started) post(hooks.on_started);
     gtk_main();
     if (hooks.on_exit) hooks.on_exit();
