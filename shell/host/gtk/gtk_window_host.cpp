@@ -73,6 +73,8 @@ void set_icon(GtkWindow* window) {
 
 WebKitWebView* new_web_view(GtkWindowHost* host) {
     WebKitWebContext* context = webkit_web_context_get_default();
+    // One single-page interface served from memory: no back/forward or page caches to keep.
+    webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
     register_asset_scheme(context);
 
     WebKitUserContentManager* content = webkit_user_content_manager_new();
