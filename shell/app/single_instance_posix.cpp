@@ -32,6 +32,13 @@ int new_socket() {
     return fd;
 }
 
+// Abstract names carry no file permissions: whoever is at the other end must be this user.
+bool same_user(int fd) {
+    ucred peer{};
+    socklen_t length = sizeof peer;
+    return ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &length) == 0 && peer.uid == ::getuid();
+}
+
 }  // namespace
 
 std::string SingleInstance::default_name() {
@@ -53,7 +60,7 @@ bool SingleInstance::hand_over(const std::string& name) {
     const int fd = new_socket();
     sockaddr_un address;
     const socklen_t length = abstract_address(name, address);
-    bool sent = ::connect(fd, reinterpret_cast<sockaddr*>(&address), length) == 0 &&
+    bool sent = ::connect(fd, reinterpret_cast<sockaddr*>(&address), length) == 0 && same_user(fd) &&
                 ::send(fd, kRaise, sizeof kRaise - 1, MSG_NOSIGNAL) == sizeof kRaise - 1;
     ::close(fd);
     return sent;
@@ -74,8 +81,9 @@ void SingleInstance::listen(std::function<void()> on_raise) {
             timeval timeout{1, 0};
             ::setsockopt(client, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
             (void)::recv(client, buffer, sizeof buffer, 0);
+            const bool ours = same_user(client);
             ::close(client);
-            on_raise();
+            if (ours) on_raise();
         }
     }).detach();
 }
@@ -91,7 +99,8 @@ std::unique_ptr<SingleInstance> claim_or_hand_over(const std::string& name) {
         if (SingleInstance::hand_over(name)) return nullptr;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    throw std::runtime_error("他の Kovanta との受け渡しができません");
+    // Also when the name is held by another user's process, which is never handed over to.
+    throw std::runtime_error("起動中の Kovanta に切り替えられません");
 }
 
 }  // namespace shell

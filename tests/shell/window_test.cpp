@@ -157,6 +157,44 @@ TEST_F(ShellTest, ShellKilledFromOutsideLeavesNoServerBehind) {
     EXPECT_LT(std::chrono::steady_clock::now() - killed, 4s);
 }
 
+TEST_F(ShellTest, RestartEndsTheServerAndStartsTheProgramAgain) {
+    // The page asks for the restart once; the started-again program finds the mark and only
+    // reports its connection.
+    auto shell = launch(R"(
+        const shell = window.__KOVANTA_SHELL__;
+        const connection = await shell.invoke('local_server');
+        if (localStorage.getItem('restarted')) return { after: connection.token };
+        localStorage.setItem('restarted', '1');
+        setTimeout(() => shell.invoke('restart_app'), 1500);
+        return { before: connection.token };)");
+    const auto first_server = server_of(shell->pid());
+    ASSERT_TRUE(first_server);
+    const json before = result_of(script_result(*shell));
+    ASSERT_TRUE(before.contains("before")) << shell->output();
+
+    // The same process id: the program replaced itself, after ending the first server.
+    std::string after_line;
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    while (after_line.empty() && std::chrono::steady_clock::now() < deadline && shell->running()) {
+        const std::string output = shell->output();
+        const auto at = output.find("test-script: {\"after\"");
+        if (at != std::string::npos && output.find('\n', at) != std::string::npos) {
+            after_line = output.substr(at, output.find('\n', at) - at);
+        }
+        std::this_thread::sleep_for(50ms);
+    }
+    const json after = result_of(after_line);
+    ASSERT_TRUE(after.is_object()) << shell->output();
+    EXPECT_FALSE(running(*first_server));
+    const auto second_server = server_of(shell->pid());
+    ASSERT_TRUE(second_server);
+    EXPECT_NE(*second_server, *first_server);
+    EXPECT_NE(after["after"], before["before"]);
+    EXPECT_EQ(environment_of(*second_server)["KOVANTA_LOCAL_TOKEN"], after["after"]);
+    EXPECT_EQ(display().windows_titled("Kovanta").size(), 1u);
+    EXPECT_EQ(close_window(display(), *shell), 0);
+}
+
 // Without a server the window stays, the exact line goes to the error stream, and the interface
 // gives up with its own start-up failure text.
 constexpr const char* kStartupFailedScript =

@@ -91,6 +91,11 @@ WebKitWebView* new_web_view(GtkWindowHost* host) {
     auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
                                               "user-content-manager", content, nullptr));
     g_object_unref(content);
+    // Forms and lists draw fast enough on the processor; compositing through GL (a software
+    // renderer where no GPU driver is at hand) cost 0.9 s of start and 110 MB in the web process
+    // (bench/shell_start.py).
+    webkit_settings_set_hardware_acceleration_policy(webkit_web_view_get_settings(view),
+                                                     WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
     g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
     return view;
 }
