@@ -71,8 +71,9 @@ TEST(GroupChild, StopEndsTheWholeGroupAndLetsAWriteInProgressFinish) {
     Folder folder;
     const auto grandchild = folder.path / "grandchild";
     const auto finished = folder.path / "finished";
-    auto child = shell("sleep 60 & echo $! > '" + grandchild.string() + "'; trap 'sleep 0.3; echo ok > '" +
-                       finished.string() + "'; exit 0' TERM; while :; do sleep 0.05; done");
+    auto child =
+        shell("sleep 60 & echo $! > '" + grandchild.string() + "'; trap 'sleep 0.3; echo ok > '" +
+              finished.string() + "'; exit 0' TERM; while :; do sleep 0.05; done");
     ASSERT_TRUE(wait_for_file(grandchild));
     const ProcessId sleeper = std::stoll(read(grandchild));
     ASSERT_TRUE(process_alive(sleeper));
@@ -91,7 +92,8 @@ TEST(GroupChild, StopEndsTheWholeGroupAndLetsAWriteInProgressFinish) {
 TEST(GroupChild, ForcesAChildThatIgnoresTheRequestAfterTheGrace) {
     Folder folder;
     const auto ready = folder.path / "ready";
-    auto child = shell("trap '' TERM; echo x > '" + ready.string() + "'; while :; do sleep 0.05; done");
+    auto child =
+        shell("trap '' TERM; echo x > '" + ready.string() + "'; while :; do sleep 0.05; done");
     ASSERT_TRUE(wait_for_file(ready));
     const auto start = steady_clock::now();
     child->stop_group(milliseconds(300));

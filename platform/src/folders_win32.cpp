@@ -20,7 +20,8 @@ std::filesystem::path program_file() {
     for (;;) {
         const DWORD n =
             GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
-        if (n == 0) throw std::system_error(static_cast<int>(GetLastError()), std::system_category());
+        if (n == 0)
+            throw std::system_error(static_cast<int>(GetLastError()), std::system_category());
         if (n < buffer.size()) return std::filesystem::path(buffer.substr(0, n));
         buffer.resize(buffer.size() * 2);  // the path was cut short
     }

@@ -17,9 +17,11 @@ namespace {
 
 fs::path identity_folder() {
     const auto local = platform::get_env("LOCALAPPDATA");
-    const fs::path base = local && !local->empty() ? fs::path(*local) : platform::local_app_data_fallback();
+    const fs::path base =
+        local && !local->empty() ? fs::path(*local) : platform::local_app_data_fallback();
     if (!base.is_absolute()) {
-        throw std::runtime_error("ユーザーのデータフォルダが分かりません（XDG_DATA_HOME も HOME も設定されていません）");
+        throw std::runtime_error(
+            "ユーザーのデータフォルダが分かりません（XDG_DATA_HOME も HOME も設定されていません）");
     }
     return base / std::string(kAppIdentifier);
 }
@@ -48,7 +50,7 @@ fs::path server_program() { return platform::program_file().parent_path() / "kov
 fs::path server_data_folder() { return identity_folder() / "server"; }
 
 std::vector<std::string> server_arguments(const fs::path& data_folder, long long shell_pid) {
-    return {"--port", std::to_string(kServerPort), "--data-dir", data_folder.string(),
+    return {"--port",       std::to_string(kServerPort), "--data-dir", data_folder.string(),
             "--parent-pid", std::to_string(shell_pid)};
 }
 
@@ -72,7 +74,8 @@ void start_server(const LocalServer& server, ServerProcess& process, std::ostrea
     }
     try {
         process.store(platform::GroupChild::spawn(
-            {program, server_arguments(data_folder, platform::current_process_id()),
+            {program,
+             server_arguments(data_folder, platform::current_process_id()),
              {{"KOVANTA_LOCAL_TOKEN", server.token}}}));
     } catch (const std::exception& e) {
         return report(errors, kServerNotStarted, e);

@@ -13,7 +13,7 @@ namespace {
 namespace fs = std::filesystem;
 
 class ServerLaunch : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         folder_ = fs::temp_directory_path() / ("server-launch-test-" + std::to_string(::getpid()));
         fs::remove_all(folder_);
@@ -27,14 +27,16 @@ protected:
 
 TEST_F(ServerLaunch, ArgumentsInContractOrder) {
     EXPECT_EQ(server_arguments("/d/server", 4242),
-              (std::vector<std::string>{"--port", "8766", "--data-dir", "/d/server", "--parent-pid", "4242"}));
+              (std::vector<std::string>{"--port", "8766", "--data-dir", "/d/server", "--parent-pid",
+                                        "4242"}));
 }
 
 TEST_F(ServerLaunch, DataFolderIsTheIdentifierUnderLocalAppData) {
     EXPECT_EQ(server_data_folder(), folder_ / "jp.kovanta.desktop" / "server");
     ::unsetenv("XDG_DATA_HOME");
     ::setenv("HOME", "/home/someone", 1);
-    EXPECT_EQ(server_data_folder(), fs::path("/home/someone/.local/share/jp.kovanta.desktop/server"));
+    EXPECT_EQ(server_data_folder(),
+              fs::path("/home/someone/.local/share/jp.kovanta.desktop/server"));
 }
 
 // Each failure of the hook: one exact line, no server, and no exception for the window to see.

@@ -9,7 +9,7 @@
 namespace shell {
 
 class ServerProcess {
-public:
+  public:
     // Replaces (and drops) any previous handle. Any thread.
     void store(std::unique_ptr<platform::GroupChild> child) {
         std::lock_guard lock(mutex_);
@@ -21,8 +21,8 @@ public:
         return std::move(child_);
     }
 
-private:
-    std::mutex mutex_;                           // guards child_
+  private:
+    std::mutex mutex_;  // guards child_
     std::unique_ptr<platform::GroupChild> child_;
 };
 

@@ -2,10 +2,13 @@
 
 namespace shell {
 
-std::vector<Command> shell_commands(const LocalServer& server, std::function<void()> request_restart) {
+std::vector<Command> shell_commands(const LocalServer& server,
+                                    std::function<void()> request_restart) {
     return {
         {"local_server",
-         [&server](const nlohmann::json&, const EventSink&) { return CommandReply::success(to_json(server)); }},
+         [&server](const nlohmann::json&, const EventSink&) {
+             return CommandReply::success(to_json(server));
+         }},
         {"restart_app",
          [request_restart = std::move(request_restart)](const nlohmann::json&, const EventSink&) {
              request_restart();

@@ -12,6 +12,7 @@ namespace shell {
 
 // `request_restart` runs on the command's worker thread; it must hand the quit to the window
 // thread. `server` must outlive every command call.
-std::vector<Command> shell_commands(const LocalServer& server, std::function<void()> request_restart);
+std::vector<Command> shell_commands(const LocalServer& server,
+                                    std::function<void()> request_restart);
 
 }  // namespace shell

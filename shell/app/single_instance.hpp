@@ -10,7 +10,7 @@
 namespace shell {
 
 class SingleInstance {
-public:
+  public:
     // Claims `name` for this process, or returns nothing when another process holds it.
     static std::unique_ptr<SingleInstance> claim(const std::string& name);
 
@@ -27,7 +27,7 @@ public:
     SingleInstance(const SingleInstance&) = delete;
     SingleInstance& operator=(const SingleInstance&) = delete;
 
-private:
+  private:
     explicit SingleInstance(int fd) : fd_(fd) {}
     int fd_;
 };

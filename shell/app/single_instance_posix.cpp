@@ -60,7 +60,8 @@ bool SingleInstance::hand_over(const std::string& name) {
     const int fd = new_socket();
     sockaddr_un address;
     const socklen_t length = abstract_address(name, address);
-    bool sent = ::connect(fd, reinterpret_cast<sockaddr*>(&address), length) == 0 && same_user(fd) &&
+    bool sent = ::connect(fd, reinterpret_cast<sockaddr*>(&address), length) == 0 &&
+                same_user(fd) &&
                 ::send(fd, kRaise, sizeof kRaise - 1, MSG_NOSIGNAL) == sizeof kRaise - 1;
     ::close(fd);
     return sent;

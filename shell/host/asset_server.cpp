@@ -36,8 +36,9 @@ std::string_view media_type_of(std::string_view path) {
     if (dot != std::string_view::npos) {
         const auto extension = name.substr(dot);
         for (const auto& [known, type] : kMediaTypes) {
-            if (std::equal(known.begin(), known.end(), extension.begin(), extension.end(),
-                           [](char a, char b) { return a == (b >= 'A' && b <= 'Z' ? b + 32 : b); })) {
+            if (std::equal(
+                    known.begin(), known.end(), extension.begin(), extension.end(),
+                    [](char a, char b) { return a == (b >= 'A' && b <= 'Z' ? b + 32 : b); })) {
                 return type;
             }
         }
@@ -48,8 +49,9 @@ std::string_view media_type_of(std::string_view path) {
 AssetAnswer find_asset(std::span<const EmbeddedFile> files, std::string_view path) {
     if (!path.empty() && path.front() == '/') path.remove_prefix(1);
     if (path.empty()) path = "index.html";
-    const auto found = std::lower_bound(files.begin(), files.end(), path,
-                                        [](const EmbeddedFile& f, std::string_view p) { return f.path < p; });
+    const auto found =
+        std::lower_bound(files.begin(), files.end(), path,
+                         [](const EmbeddedFile& f, std::string_view p) { return f.path < p; });
     if (found == files.end() || found->path != path) return {404, "text/plain; charset=utf-8", {}};
     return {200, media_type_of(path), found->bytes};
 }

@@ -60,9 +60,11 @@ TEST(AssetServer, MediaTypesByExtension) {
 }
 
 TEST(AssetServer, PolicyListsTheDirectivesOfTheWindow) {
-    EXPECT_EQ(kContentSecurityPolicy,
-              "default-src 'self'; connect-src 'self' http://127.0.0.1:8766 http://127.0.0.1:8765 https:; "
-              "style-src 'self' 'unsafe-inline'; img-src 'self' data: https:; font-src 'self' data:");
+    EXPECT_EQ(
+        kContentSecurityPolicy,
+        "default-src 'self'; connect-src 'self' http://127.0.0.1:8766 http://127.0.0.1:8765 "
+        "https:; "
+        "style-src 'self' 'unsafe-inline'; img-src 'self' data: https:; font-src 'self' data:");
 }
 
 }  // namespace

@@ -36,7 +36,9 @@ CommandReply run(const CommandHandler& handler, const json& args, const EventSin
 
 }  // namespace
 
-void BridgeDispatcher::add(Command command) { handlers_[command.name] = std::move(command.handler); }
+void BridgeDispatcher::add(Command command) {
+    handlers_[command.name] = std::move(command.handler);
+}
 
 bool BridgeDispatcher::dispatch(std::string_view message, const BridgeReplies& replies) const {
     if (message.size() > kMaxBridgeMessageBytes) {
@@ -57,13 +59,15 @@ bool BridgeDispatcher::dispatch(std::string_view message, const BridgeReplies& r
     }
     const auto handler = handlers_.find(command->get<std::string>());
     if (handler == handlers_.end()) {
-        replies.reply(id, CommandReply::failure("不明なシェルのコマンドです: " + command->get<std::string>()));
+        replies.reply(id, CommandReply::failure("不明なシェルのコマンドです: " +
+                                                command->get<std::string>()));
         return true;
     }
     json args = parsed.value("args", json(nullptr));
     if (args.is_null()) args = json::object();
     if (!args.is_object()) {
-        replies.reply(id, CommandReply::failure("シェルのコマンドの引数はオブジェクトで渡してください"));
+        replies.reply(
+            id, CommandReply::failure("シェルのコマンドの引数はオブジェクトで渡してください"));
         return true;
     }
     // Handlers may block (files, downloads): each call gets a thread of its own, which owns copies

@@ -25,7 +25,7 @@ struct BridgeReplies {
 };
 
 class BridgeDispatcher {
-public:
+  public:
     // Before the first dispatch. A later command of the same name replaces the earlier one.
     void add(Command command);
 
@@ -34,7 +34,7 @@ public:
     // answered exactly once through `replies`. Window thread.
     bool dispatch(std::string_view message, const BridgeReplies& replies) const;
 
-private:
+  private:
     std::map<std::string, CommandHandler, std::less<>> handlers_;  // read-only once dispatching
 };
 

@@ -31,12 +31,12 @@ struct HostHooks {
 
 // The window system could not be set up (no display, for example); what() says why.
 class HostError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
 class WindowHost {
-public:
+  public:
     virtual ~WindowHost() = default;
 
     // A command the page may call; before run().

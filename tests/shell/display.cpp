@@ -35,7 +35,8 @@ std::vector<unsigned long> long_property(::Display* x, ::Window w, const char* n
     unsigned char* data = nullptr;
     std::vector<unsigned long> out;
     if (XGetWindowProperty(x, w, XInternAtom(x, name, False), 0, 16, False, AnyPropertyType, &type,
-                           &format, &count, &after, &data) == Success && data != nullptr) {
+                           &format, &count, &after, &data) == Success &&
+        data != nullptr) {
         if (format == 32) {
             auto* values = reinterpret_cast<unsigned long*>(data);
             out.assign(values, values + count);
@@ -64,10 +65,10 @@ void collect(::Display* x, ::Window w, const std::string& title, std::vector<::W
 Display::Display() {
     int fds[2];
     if (::pipe(fds) != 0) throw std::runtime_error("pipe");
-    server_ = std::make_unique<itest::ChildProcess>(itest::ChildOptions{
-        {"/usr/bin/Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1600x1000x24",
-         "-nolisten", "tcp"},
-        {}});
+    server_ = std::make_unique<itest::ChildProcess>(
+        itest::ChildOptions{{"/usr/bin/Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
+                             "1600x1000x24", "-nolisten", "tcp"},
+                            {}});
     ::close(fds[1]);
     name_ = ":" + read_display_number(fds[0]);
     ::close(fds[0]);
@@ -75,12 +76,13 @@ Display::Display() {
     XSetErrorHandler([](::Display*, XErrorEvent*) { return 0; });
     x_ = XOpenDisplay(name_.c_str());
     if (x_ == nullptr) throw std::runtime_error("cannot open " + name_);
-    window_manager_ = std::make_unique<itest::ChildProcess>(itest::ChildOptions{
-        {"/usr/bin/openbox", "--sm-disable"}, {{"DISPLAY", name_}}});
+    window_manager_ = std::make_unique<itest::ChildProcess>(
+        itest::ChildOptions{{"/usr/bin/openbox", "--sm-disable"}, {{"DISPLAY", name_}}});
     // The manager owns the screen's selection once it runs.
     const Atom selection = XInternAtom(x_, "WM_S0", False);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (XGetSelectionOwner(x_, selection) == None && std::chrono::steady_clock::now() < deadline) {
+    while (XGetSelectionOwner(x_, selection) == None &&
+           std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
 }
@@ -97,7 +99,8 @@ std::vector<::Window> Display::windows_titled(const std::string& title) {
     return out;
 }
 
-std::optional<::Window> Display::wait_for_window(const std::string& title, std::chrono::milliseconds timeout) {
+std::optional<::Window> Display::wait_for_window(const std::string& title,
+                                                 std::chrono::milliseconds timeout) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     while (std::chrono::steady_clock::now() < deadline) {
         const auto found = windows_titled(title);

@@ -15,7 +15,7 @@
 namespace shelltest {
 
 class Display {
-public:
+  public:
     // Starts Xvfb on a free display number (-displayfd) and the window manager on it.
     Display();
     ~Display();
@@ -27,7 +27,8 @@ public:
     // Top-level client windows titled `title` that are managed (mapped at least once).
     std::vector<::Window> windows_titled(const std::string& title);
     // Waits up to `timeout` for exactly one such window and returns it.
-    std::optional<::Window> wait_for_window(const std::string& title, std::chrono::milliseconds timeout);
+    std::optional<::Window> wait_for_window(const std::string& title,
+                                            std::chrono::milliseconds timeout);
     bool is_minimised(::Window window);  // ICCCM WM_STATE is IconicState
     bool is_active(::Window window);     // _NET_ACTIVE_WINDOW of the root
     void minimise(::Window window);
@@ -36,7 +37,7 @@ public:
     // Saves the whole screen as PNG (ImageMagick's import).
     void screenshot(const std::filesystem::path& file);
 
-private:
+  private:
     std::string name_;
     std::unique_ptr<itest::ChildProcess> server_;
     std::unique_ptr<itest::ChildProcess> window_manager_;

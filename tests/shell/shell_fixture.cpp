@@ -59,8 +59,9 @@ std::string dashboard_script(const std::string& extra) {
            "}"
            "const dashboard = document.body.innerText.includes('今日の架電予定');"
            "const more = await (async () => {" +
-           extra + "})();"
-                   "return Object.assign({ dashboard }, more);";
+           extra +
+           "})();"
+           "return Object.assign({ dashboard }, more);";
 }
 
 ShellTest::ShellTest()
@@ -98,12 +99,14 @@ std::unique_ptr<itest::ChildProcess> ShellTest::launch(const std::string& page_s
         {"SEED_DEMO", "true"},
         {"NO_AT_BRIDGE", "1"},
         {"KOVANTA_LOCAL_TOKEN", std::nullopt},
-        {"KOVANTA_SHELL_TEST_SCRIPT", page_script.empty() ? std::nullopt : std::optional(page_script)},
+        {"KOVANTA_SHELL_TEST_SCRIPT",
+         page_script.empty() ? std::nullopt : std::optional(page_script)},
     };
     return std::make_unique<itest::ChildProcess>(itest::ChildOptions{{program.string()}, env});
 }
 
-std::string ShellTest::script_result(itest::ChildProcess& shell, std::chrono::milliseconds timeout) {
+std::string ShellTest::script_result(itest::ChildProcess& shell,
+                                     std::chrono::milliseconds timeout) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     for (;;) {
         const std::string output = shell.output();
@@ -127,7 +130,8 @@ std::vector<pid_t> children_of(pid_t parent, const std::string& name) {
         if (file.find_first_not_of("0123456789") != std::string::npos) continue;
         const pid_t pid = std::stoi(file);
         const auto stat = stat_of(pid);
-        if (stat && stat->parent == parent && stat->name == name && stat->state != 'Z') out.push_back(pid);
+        if (stat && stat->parent == parent && stat->name == name && stat->state != 'Z')
+            out.push_back(pid);
     }
     return out;
 }

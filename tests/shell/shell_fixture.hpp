@@ -27,14 +27,14 @@ inline const std::filesystem::path kScreenshotFolder = KOVANTA_SCREENSHOT_DIR;
 std::string dashboard_script(const std::string& extra = "return {};");
 
 class ShellTest : public ::testing::Test {
-protected:
+  protected:
     ShellTest();
     ~ShellTest() override;
 
     // Starts `program` (default: the built kovanta) with the test's display, home, data folder
     // and demonstration data; `page_script` becomes KOVANTA_SHELL_TEST_SCRIPT when not empty.
-    std::unique_ptr<itest::ChildProcess> launch(const std::string& page_script = "",
-                                                const std::filesystem::path& program = kShellProgram);
+    std::unique_ptr<itest::ChildProcess> launch(
+        const std::string& page_script = "", const std::filesystem::path& program = kShellProgram);
 
     // The line "test-script: <json>" the page script printed, within `timeout`.
     std::string script_result(itest::ChildProcess& shell, std::chrono::milliseconds timeout = 60s);
@@ -47,7 +47,7 @@ protected:
     std::filesystem::path data_home() const { return folder_ / "data"; }
     Display& display() { return display_; }
 
-private:
+  private:
     std::filesystem::path folder_;
     Display display_;
     std::vector<pid_t> servers_;

@@ -4,8 +4,8 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include <nlohmann/json.hpp>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <thread>
 
 #include "shell_fixture.hpp"
@@ -71,9 +71,9 @@ TEST_F(ShellTest, WindowShowsTheDashboardThroughTheServerWithThisLaunchsToken) {
     EXPECT_EQ(::getpgid(*server), *server);
     const auto data_dir = data_home() / "jp.kovanta.desktop" / "server";
     EXPECT_EQ(command_line_of(*server),
-              (std::vector<std::string>{fs::canonical(kShellProgram).parent_path() / "kovanta-server", "--port",
-                                        "8766", "--data-dir", data_dir.string(), "--parent-pid",
-                                        std::to_string(shell->pid())}))
+              (std::vector<std::string>{
+                  fs::canonical(kShellProgram).parent_path() / "kovanta-server", "--port", "8766",
+                  "--data-dir", data_dir.string(), "--parent-pid", std::to_string(shell->pid())}))
         << "program path as started";
     EXPECT_TRUE(fs::exists(data_dir / "kovanta.db"));
 
@@ -88,7 +88,8 @@ TEST_F(ShellTest, WindowShowsTheDashboardThroughTheServerWithThisLaunchsToken) {
     EXPECT_TRUE(fs::exists(data_dir / "kovanta.db"));
 
     // The next launch: a new token, and again the one the server holds.
-    auto again = launch(dashboard_script("return { connection: await window.__KOVANTA_SHELL__.invoke('local_server') };"));
+    auto again = launch(dashboard_script(
+        "return { connection: await window.__KOVANTA_SHELL__.invoke('local_server') };"));
     const auto second_server = server_of(again->pid());
     ASSERT_TRUE(second_server);
     const json second = result_of(script_result(*again));
@@ -104,7 +105,8 @@ TEST_F(ShellTest, SecondLaunchExitsAndRaisesTheFirstWindowFromMinimised) {
     ASSERT_TRUE(window) << first->output();
     ASSERT_TRUE(server_of(first->pid()));
     display().minimise(*window);
-    for (int i = 0; i < 100 && !display().is_minimised(*window); ++i) std::this_thread::sleep_for(50ms);
+    for (int i = 0; i < 100 && !display().is_minimised(*window); ++i)
+        std::this_thread::sleep_for(50ms);
     ASSERT_TRUE(display().is_minimised(*window));
 
     auto second = launch();
@@ -199,7 +201,8 @@ TEST_F(ShellTest, RestartEndsTheServerAndStartsTheProgramAgain) {
 // gives up with its own start-up failure text.
 constexpr const char* kStartupFailedScript =
     "for (let i = 0; i < 600; i++) {"
-    "  if (document.body && document.body.innerText.includes('アプリ内のサーバーが起動しませんでした')) return true;"
+    "  if (document.body && "
+    "document.body.innerText.includes('アプリ内のサーバーが起動しませんでした')) return true;"
     "  await new Promise((r) => setTimeout(r, 100));"
     "}"
     "return false;";
@@ -211,7 +214,8 @@ TEST_F(ShellTest, MissingServerProgramKeepsTheWindowAndShowsTheFailure) {
     auto shell = launch(kStartupFailedScript, alone);
     EXPECT_EQ(script_result(*shell, 90s), "test-script: true");
     EXPECT_TRUE(shell->running());
-    EXPECT_TRUE(has_line_starting(shell->output(), "アプリ内サーバーを起動できません: ")) << shell->output();
+    EXPECT_TRUE(has_line_starting(shell->output(), "アプリ内サーバーを起動できません: "))
+        << shell->output();
     EXPECT_TRUE(children_of(shell->pid(), "kovanta-server").empty());
     display().screenshot(kScreenshotFolder / "server-missing.png");
     EXPECT_EQ(close_window(display(), *shell), 0);
@@ -222,7 +226,8 @@ TEST_F(ShellTest, DataFolderBlockedByAFileKeepsTheWindowAndShowsTheFailure) {
     auto shell = launch(kStartupFailedScript);
     EXPECT_EQ(script_result(*shell, 90s), "test-script: true");
     EXPECT_TRUE(shell->running());
-    EXPECT_TRUE(has_line_starting(shell->output(), "データフォルダを作成できません: ")) << shell->output();
+    EXPECT_TRUE(has_line_starting(shell->output(), "データフォルダを作成できません: "))
+        << shell->output();
     EXPECT_TRUE(children_of(shell->pid(), "kovanta-server").empty());
     EXPECT_EQ(close_window(display(), *shell), 0);
 }

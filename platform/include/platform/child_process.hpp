@@ -20,7 +20,7 @@ struct SpawnOptions {
 };
 
 class GroupChild {
-public:
+  public:
     // Starts the program with standard input from the null device and standard output and error
     // into a pipe that a thread of its own reads and discards until the last writer closes it.
     // Throws std::system_error when the program cannot be started (missing, not executable).
@@ -38,7 +38,7 @@ public:
     // group is gone already) are ignored. Call once, from one thread.
     void stop_group(std::chrono::milliseconds grace);
 
-private:
+  private:
     explicit GroupChild(ProcessId pid) : pid_(pid) {}
     ProcessId pid_;
     bool reaped_ = false;

@@ -59,7 +59,8 @@ int main(int argc, char** argv) {
         << "#include \"host/embedded_files.hpp\"\n\nnamespace {\n";
     for (size_t i = 0; i < names.size(); ++i) {
         std::ifstream in(root / names[i], std::ios::binary);
-        const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        const std::string bytes{std::istreambuf_iterator<char>(in),
+                                std::istreambuf_iterator<char>()};
         // One spare byte keeps an empty file a valid array.
         out << "const unsigned char file_" << i << "[] = {\n";
         write_bytes(out, bytes);
@@ -71,8 +72,8 @@ int main(int argc, char** argv) {
     }
     if (names.empty()) out << "    {\"\", {}},\n";
     out << "};\n}  // namespace\n\nnamespace shell {\n"
-        << "std::span<const EmbeddedFile> " << function << "() { return {files, "
-        << names.size() << "}; }\n}  // namespace shell\n";
+        << "std::span<const EmbeddedFile> " << function << "() { return {files, " << names.size()
+        << "}; }\n}  // namespace shell\n";
     out.close();
     if (!out) {
         std::cerr << "embed_files: cannot write " << partial << "\n";

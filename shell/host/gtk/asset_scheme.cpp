@@ -20,8 +20,8 @@ void answer(WebKitURISchemeRequest* request) {
                                   : AssetAnswer{404, "text/plain; charset=utf-8", {}};
 
     // The bytes live in the program image for its whole life: no copy, nothing to free.
-    GInputStream* stream = g_memory_input_stream_new_from_data(found.body.data(),
-                                                                static_cast<gssize>(found.body.size()), nullptr);
+    GInputStream* stream = g_memory_input_stream_new_from_data(
+        found.body.data(), static_cast<gssize>(found.body.size()), nullptr);
     WebKitURISchemeResponse* response =
         webkit_uri_scheme_response_new(stream, static_cast<gint64>(found.body.size()));
     webkit_uri_scheme_response_set_status(response, static_cast<guint>(found.status),
@@ -43,8 +43,8 @@ void answer(WebKitURISchemeRequest* request) {
 void register_asset_scheme(WebKitWebContext* context) {
     const std::string scheme(kAssetScheme);
     webkit_web_context_register_uri_scheme(
-        context, scheme.c_str(),
-        [](WebKitURISchemeRequest* request, gpointer) { answer(request); }, nullptr, nullptr);
+        context, scheme.c_str(), [](WebKitURISchemeRequest* request, gpointer) { answer(request); },
+        nullptr, nullptr);
     WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
     webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
     webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());

@@ -1,9 +1,9 @@
 #include "host/gtk/gtk_window_host.hpp"
 
 #include <glib-unix.h>
-#include <csignal>
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
+#include <csignal>
 
 #include <memory>
 
@@ -43,8 +43,8 @@ void on_script_message(WebKitUserContentManager*, WebKitJavascriptResult* result
 
 // The window shows our interface only: any other address (a link the page did not take over, a
 // redirect, a new window) is not opened inside it.
-gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
-                          gpointer) {
+gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
+                          WebKitPolicyDecisionType type, gpointer) {
     if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
     auto* action = webkit_navigation_policy_decision_get_navigation_action(
         WEBKIT_NAVIGATION_POLICY_DECISION(decision));
@@ -104,7 +104,8 @@ WebKitWebView* new_web_view(GtkWindowHost* host) {
 
 GtkWindowHost::GtkWindowHost(int& argc, char**& argv) {
     if (!gtk_init_check(&argc, &argv)) {
-        throw HostError("画面に接続できません（DISPLAY または WAYLAND_DISPLAY を確認してください）");
+        throw HostError(
+            "画面に接続できません（DISPLAY または WAYLAND_DISPLAY を確認してください）");
     }
 }
 
@@ -130,17 +131,21 @@ void GtkWindowHost::run(const WindowAttributes& attributes, const HostHooks& hoo
                      }),
                      this);
     start_test_script_if_asked(view_);
-    webkit_web_view_load_uri(view_, (std::string(kAssetOrigin) + "/" + attributes.start_page).c_str());
+    webkit_web_view_load_uri(view_,
+                             (std::string(kAssetOrigin) + "/" + attributes.start_page).c_str());
     gtk_widget_show_all(window_);
     gtk_widget_grab_focus(GTK_WIDGET(view_));
 
     // A session that logs out (or a plain kill) asks politely: end as if the window was closed,
     // so the server is stopped rather than left to notice on its own.
     for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
-        g_unix_signal_add(signal, +[](gpointer data) {
-            static_cast<GtkWindowHost*>(data)->quit();
-            return G_SOURCE_REMOVE;
-        }, this);
+        g_unix_signal_add(
+            signal,
+            +[](gpointer data) {
+                static_cast<GtkWindowHost*>(data)->quit();
+                return G_SOURCE_REMOVE;
+            },
+            this);
     }
     if (hooks.on_started) post(hooks.on_started);
     gtk_main();
@@ -150,7 +155,8 @@ void GtkWindowHost::run(const WindowAttributes& attributes, const HostHooks& hoo
 void GtkWindowHost::post(std::function<void()> task) {
     // Idle sources of one priority run in the order they were added, so events stay ahead of
     // the reply that follows them.
-    g_idle_add_full(G_PRIORITY_DEFAULT, run_task, new std::function<void()>(std::move(task)), nullptr);
+    g_idle_add_full(G_PRIORITY_DEFAULT, run_task, new std::function<void()>(std::move(task)),
+                    nullptr);
 }
 
 void GtkWindowHost::raise_window() {
@@ -161,8 +167,10 @@ void GtkWindowHost::raise_window() {
 }
 
 void GtkWindowHost::quit() {
-    if (window_ != nullptr) gtk_widget_destroy(window_);  // forget_window and gtk_main_quit follow
-    else gtk_main_quit();
+    if (window_ != nullptr)
+        gtk_widget_destroy(window_);  // forget_window and gtk_main_quit follow
+    else
+        gtk_main_quit();
 }
 
 void GtkWindowHost::forget_window() {
@@ -191,7 +199,8 @@ void GtkWindowHost::deliver(const std::string& id, std::string_view kind, const 
         return value.dump(-1, ' ', false, json::error_handler_t::replace);
     };
     const std::string script = "window.__KOVANTA_SHELL_REPLY__ && window.__KOVANTA_SHELL_REPLY__(" +
-                               as_js(id) + "," + as_js(std::string(kind)) + "," + as_js(payload) + ");";
+                               as_js(id) + "," + as_js(std::string(kind)) + "," + as_js(payload) +
+                               ");";
     webkit_web_view_evaluate_javascript(view_, script.c_str(), static_cast<gssize>(script.size()),
                                         nullptr, nullptr, nullptr, nullptr, nullptr);
 }

@@ -14,7 +14,7 @@ typedef struct _WebKitWebView WebKitWebView;
 namespace shell {
 
 class GtkWindowHost : public WindowHost {
-public:
+  public:
     // Connects to the display (gtk_init_check). Throws HostError when that fails.
     GtkWindowHost(int& argc, char**& argv);
 
@@ -32,7 +32,7 @@ public:
     void forget_window();
     WebKitWebView* view() const { return view_; }
 
-private:
+  private:
     BridgeDispatcher dispatcher_;  // filled before run(), then read-only
     GtkWidget* window_ = nullptr;  // window thread only; null once destroyed
     WebKitWebView* view_ = nullptr;

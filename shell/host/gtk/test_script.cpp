@@ -13,7 +13,7 @@ namespace {
 void on_result(GObject* source, GAsyncResult* result, gpointer) {
     GError* error = nullptr;
     JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source),
-                                                                           result, &error);
+                                                                            result, &error);
     if (value == nullptr) {
         std::printf("test-script-error: %s\n", error != nullptr ? error->message : "unknown");
         g_clear_error(&error);
@@ -29,8 +29,9 @@ void on_result(GObject* source, GAsyncResult* result, gpointer) {
 void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
     if (event != WEBKIT_LOAD_FINISHED) return;
     g_signal_handlers_disconnect_by_func(view, reinterpret_cast<gpointer>(on_load_changed), data);
-    webkit_web_view_call_async_javascript_function(view, static_cast<const char*>(data), -1, nullptr,
-                                                   nullptr, nullptr, nullptr, on_result, nullptr);
+    webkit_web_view_call_async_javascript_function(view, static_cast<const char*>(data), -1,
+                                                   nullptr, nullptr, nullptr, nullptr, on_result,
+                                                   nullptr);
 }
 
 }  // namespace
