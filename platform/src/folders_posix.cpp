@@ -19,6 +19,8 @@ std::filesystem::path local_app_data_fallback() {
     return home_folder() / ".local" / "share";
 }
 
+std::filesystem::path program_file() { return std::filesystem::read_symlink("/proc/self/exe"); }
+
 std::filesystem::path program_folder() {
     std::error_code ec;
     const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);

@@ -1,0 +1,71 @@
+// kovanta: the desktop program. One window showing the embedded interface, the local server as a
+// child for as long as the window lives.
+#include <atomic>
+#include <cstdlib>
+#include <iostream>
+#include <memory>
+
+#include "app/launch_token.hpp"
+#include "app/local_server.hpp"
+#include "app/main_window.hpp"
+#include "app/restart.hpp"
+#include "app/server_launch.hpp"
+#include "app/server_process.hpp"
+#include "app/shell_commands.hpp"
+#include "app/single_instance.hpp"
+#include "host/window_host.hpp"
+#include "services/service_commands.hpp"
+
+namespace {
+
+int fail(const std::string& error) {
+    std::cerr << "Kovanta の起動に失敗しました: " << error << std::endl;
+    return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const shell::LocalServer server{shell::local_server_url(), shell::make_launch_token()};
+
+    // A second launch hands over to the running one before anything is opened or started.
+    std::unique_ptr<shell::SingleInstance> instance;
+    try {
+        instance = shell::claim_or_hand_over(shell::SingleInstance::default_name());
+    } catch (const std::exception& e) {
+        return fail(e.what());
+    }
+    if (!instance) return 0;
+
+    shell::ServerProcess server_process;
+    std::unique_ptr<shell::WindowHost> host;
+    try {
+        host = shell::make_window_host(argc, argv);
+    } catch (const std::exception& e) {
+        return fail(e.what());
+    }
+    shell::WindowHost* window = host.get();
+
+    std::atomic<bool> restart{false};
+    for (auto& command : shell::shell_commands(server, [&] {
+             restart = true;
+             window->post([window] { window->quit(); });
+         })) {
+        host->add_command(std::move(command));
+    }
+    for (auto& command : shell::service_commands()) host->add_command(std::move(command));
+    instance->listen([window] { window->post([window] { window->raise_window(); }); });
+
+    host->run(shell::main_window(),
+              {[&] { shell::start_server(server, server_process, std::cerr); },
+               [&] { shell::stop_server(server_process); }});
+
+    // The single-instance listener may still post to the host from its own thread until the
+    // process ends, so the host is never destroyed.
+    (void)host.release();
+    if (restart) {
+        std::cerr << "Kovanta を再起動できません: " << shell::exec_program_again(argv) << std::endl;
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,20 @@
+#include "app/shell_commands.hpp"
+
+namespace shell {
+
+std::vector<Command> shell_commands(const LocalServer& server,
+                                    std::function<void()> request_restart) {
+    return {
+        {"local_server",
+         [&server](const nlohmann::json&, const EventSink&) {
+             return CommandReply::success(to_json(server));
+         }},
+        {"restart_app",
+         [request_restart = std::move(request_restart)](const nlohmann::json&, const EventSink&) {
+             request_restart();
+             return CommandReply::success();
+         }},
+    };
+}
+
+}  // namespace shell

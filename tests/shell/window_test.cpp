@@ -1,0 +1,236 @@
+// The desktop program on a private X display: the window, the interface through the real server,
+// single instance, the server's start and end.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <thread>
+
+#include "shell_fixture.hpp"
+
+namespace shelltest {
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+json result_of(const std::string& line) {
+    const std::string prefix = "test-script: ";
+    if (line.rfind(prefix, 0) != 0) return nullptr;
+    return json::parse(line.substr(prefix.size()), nullptr, false);
+}
+
+bool has_line_starting(const std::string& output, const std::string& start) {
+    return output.rfind(start, 0) == 0 || output.find("\n" + start) != std::string::npos;
+}
+
+// Closing the window as a user would; returns the shell's exit status.
+std::optional<int> close_window(Display& display, itest::ChildProcess& shell) {
+    const auto window = display.wait_for_window("Kovanta", 20s);
+    if (!window) return std::nullopt;
+    display.close(*window);
+    return shell.wait_exit(20s);
+}
+
+TEST_F(ShellTest, WindowShowsTheDashboardThroughTheServerWithThisLaunchsToken) {
+    // Besides the dashboard, the page checks its bridge: bad calls are refused with a Japanese
+    // error and the bridge keeps working; the policy forbids eval.
+    auto shell = launch(dashboard_script(R"(
+        const refused = async (call) => { try { await call(); return 'resolved'; } catch (e) { return String(e); } };
+        const shell = window.__KOVANTA_SHELL__;
+        const huge = new Array(70 * 1024 * 1024).fill(1);
+        return {
+          connection: await shell.invoke('local_server'),
+          unknown: await refused(() => shell.invoke('no_such_command')),
+          notObject: await refused(() => shell.invoke('local_server', [1, 2])),
+          tooLarge: await refused(() => shell.invoke('local_server', { huge })),
+          still: await shell.invoke('local_server'),
+          evalBlocked: (() => { try { eval('1'); return false; } catch (e) { return true; } })(),
+          origin: location.origin,
+        };)"));
+    const auto server = server_of(shell->pid());
+    ASSERT_TRUE(server) << shell->output();
+    const json result = result_of(script_result(*shell, 90s));
+    ASSERT_TRUE(result.is_object()) << shell->output();
+    display().screenshot(kScreenshotFolder / "dashboard.png");
+
+    EXPECT_TRUE(result["dashboard"].get<bool>());
+    EXPECT_EQ(result["origin"], "kovanta://localhost");
+    EXPECT_EQ(result["unknown"], "不明なシェルのコマンドです: no_such_command");
+    EXPECT_EQ(result["notObject"], "シェルのコマンドの引数はオブジェクトで渡してください");
+    EXPECT_EQ(result["tooLarge"], "シェルに渡すデータが大きすぎます（上限 64 MiB）");
+    EXPECT_EQ(result["still"], result["connection"]);
+    EXPECT_TRUE(result["evalBlocked"].get<bool>());
+
+    // The start contract: own process group, arguments in order, the token only in the environment.
+    const std::string token = result["connection"]["token"];
+    EXPECT_EQ(result["connection"]["url"], "http://127.0.0.1:8766");
+    EXPECT_EQ(environment_of(*server)["KOVANTA_LOCAL_TOKEN"], token);
+    EXPECT_EQ(::getpgid(*server), *server);
+    const auto data_dir = data_home() / "jp.kovanta.desktop" / "server";
+    EXPECT_EQ(command_line_of(*server),
+              (std::vector<std::string>{
+                  fs::canonical(kShellProgram).parent_path() / "kovanta-server", "--port", "8766",
+                  "--data-dir", data_dir.string(), "--parent-pid", std::to_string(shell->pid())}))
+        << "program path as started";
+    EXPECT_TRUE(fs::exists(data_dir / "kovanta.db"));
+
+    // The window's attributes.
+    const auto window = display().wait_for_window("Kovanta", 5s);
+    ASSERT_TRUE(window);
+
+    // Closing the window ends the server before the shell itself ends: the shell reaps it, so the
+    // moment the shell is gone the server is too (the server's own watch would take up to 2 s).
+    EXPECT_EQ(close_window(display(), *shell), 0);
+    EXPECT_FALSE(running(*server));
+    EXPECT_TRUE(fs::exists(data_dir / "kovanta.db"));
+
+    // The next launch: a new token, and again the one the server holds.
+    auto again = launch(dashboard_script(
+        "return { connection: await window.__KOVANTA_SHELL__.invoke('local_server') };"));
+    const auto second_server = server_of(again->pid());
+    ASSERT_TRUE(second_server);
+    const json second = result_of(script_result(*again));
+    ASSERT_TRUE(second.is_object()) << again->output();
+    EXPECT_NE(second["connection"]["token"], token);
+    EXPECT_EQ(environment_of(*second_server)["KOVANTA_LOCAL_TOKEN"], second["connection"]["token"]);
+    EXPECT_EQ(close_window(display(), *again), 0);
+}
+
+TEST_F(ShellTest, SecondLaunchExitsAndRaisesTheFirstWindowFromMinimised) {
+    auto first = launch();
+    const auto window = display().wait_for_window("Kovanta", 30s);
+    ASSERT_TRUE(window) << first->output();
+    ASSERT_TRUE(server_of(first->pid()));
+    display().minimise(*window);
+    for (int i = 0; i < 100 && !display().is_minimised(*window); ++i)
+        std::this_thread::sleep_for(50ms);
+    ASSERT_TRUE(display().is_minimised(*window));
+
+    auto second = launch();
+    EXPECT_EQ(second->wait_exit(5s), 0) << second->output();
+    EXPECT_TRUE(children_of(second->pid(), "kovanta-server").empty());
+    bool raised = false;
+    for (int i = 0; i < 100 && !raised; ++i) {
+        raised = !display().is_minimised(*window) && display().is_active(*window);
+        if (!raised) std::this_thread::sleep_for(50ms);
+    }
+    EXPECT_TRUE(raised) << "minimised " << display().is_minimised(*window);
+    EXPECT_EQ(display().windows_titled("Kovanta").size(), 1u);
+    EXPECT_EQ(close_window(display(), *first), 0);
+}
+
+TEST_F(ShellTest, TwoQuickLaunchesGiveOneWindowAndOneServer) {
+    auto a = launch();
+    auto b = launch();
+    // One of them hands over and ends at once; the other keeps the window.
+    std::optional<int> ended_a, ended_b;
+    for (int i = 0; i < 200 && !ended_a && !ended_b; ++i) {
+        ended_a = a->wait_exit(25ms);
+        ended_b = b->wait_exit(25ms);
+    }
+    ASSERT_TRUE(ended_a.has_value() != ended_b.has_value());
+    EXPECT_EQ(ended_a.value_or(ended_b.value_or(-1)), 0);
+    auto& kept = ended_a ? *b : *a;
+    ASSERT_TRUE(display().wait_for_window("Kovanta", 30s));
+    const auto server = server_of(kept.pid());
+    ASSERT_TRUE(server);
+    std::this_thread::sleep_for(1s);
+    EXPECT_EQ(display().windows_titled("Kovanta").size(), 1u);
+    EXPECT_EQ(children_of(kept.pid(), "kovanta-server").size(), 1u);
+    // A termination request (a session logging out) ends it like closing the window.
+    kept.kill_now(SIGTERM);
+    EXPECT_EQ(kept.wait_exit(20s), 0);
+    EXPECT_FALSE(running(*server));
+}
+
+TEST_F(ShellTest, ShellKilledFromOutsideLeavesNoServerBehind) {
+    auto shell = launch();
+    const auto server = server_of(shell->pid());
+    ASSERT_TRUE(server);
+    std::this_thread::sleep_for(1s);  // the server is past its start and watching
+    const auto killed = std::chrono::steady_clock::now();
+    shell->kill_now(SIGKILL);
+    shell->wait_exit(5s);
+    // The server tests its parent every 2 s; a loaded machine gets a little more.
+    EXPECT_TRUE(wait_until_gone(*server, 4s));
+    EXPECT_LT(std::chrono::steady_clock::now() - killed, 4s);
+}
+
+TEST_F(ShellTest, RestartEndsTheServerAndStartsTheProgramAgain) {
+    // The page asks for the restart once; the started-again program finds the mark and only
+    // reports its connection.
+    auto shell = launch(R"(
+        const shell = window.__KOVANTA_SHELL__;
+        const connection = await shell.invoke('local_server');
+        if (localStorage.getItem('restarted')) return { after: connection.token };
+        localStorage.setItem('restarted', '1');
+        setTimeout(() => shell.invoke('restart_app'), 1500);
+        return { before: connection.token };)");
+    const auto first_server = server_of(shell->pid());
+    ASSERT_TRUE(first_server);
+    const json before = result_of(script_result(*shell));
+    ASSERT_TRUE(before.contains("before")) << shell->output();
+
+    // The same process id: the program replaced itself, after ending the first server.
+    std::string after_line;
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    while (after_line.empty() && std::chrono::steady_clock::now() < deadline && shell->running()) {
+        const std::string output = shell->output();
+        const auto at = output.find("test-script: {\"after\"");
+        if (at != std::string::npos && output.find('\n', at) != std::string::npos) {
+            after_line = output.substr(at, output.find('\n', at) - at);
+        }
+        std::this_thread::sleep_for(50ms);
+    }
+    const json after = result_of(after_line);
+    ASSERT_TRUE(after.is_object()) << shell->output();
+    EXPECT_FALSE(running(*first_server));
+    const auto second_server = server_of(shell->pid());
+    ASSERT_TRUE(second_server);
+    EXPECT_NE(*second_server, *first_server);
+    EXPECT_NE(after["after"], before["before"]);
+    EXPECT_EQ(environment_of(*second_server)["KOVANTA_LOCAL_TOKEN"], after["after"]);
+    EXPECT_EQ(display().windows_titled("Kovanta").size(), 1u);
+    EXPECT_EQ(close_window(display(), *shell), 0);
+}
+
+// Without a server the window stays, the exact line goes to the error stream, and the interface
+// gives up with its own start-up failure text.
+constexpr const char* kStartupFailedScript =
+    "for (let i = 0; i < 600; i++) {"
+    "  if (document.body && "
+    "document.body.innerText.includes('アプリ内のサーバーが起動しませんでした')) return true;"
+    "  await new Promise((r) => setTimeout(r, 100));"
+    "}"
+    "return false;";
+
+TEST_F(ShellTest, MissingServerProgramKeepsTheWindowAndShowsTheFailure) {
+    const auto alone = folder() / "bin" / "kovanta";
+    fs::create_directories(alone.parent_path());
+    fs::copy_file(kShellProgram, alone);
+    auto shell = launch(kStartupFailedScript, alone);
+    EXPECT_EQ(script_result(*shell, 90s), "test-script: true");
+    EXPECT_TRUE(shell->running());
+    EXPECT_TRUE(has_line_starting(shell->output(), "アプリ内サーバーを起動できません: "))
+        << shell->output();
+    EXPECT_TRUE(children_of(shell->pid(), "kovanta-server").empty());
+    display().screenshot(kScreenshotFolder / "server-missing.png");
+    EXPECT_EQ(close_window(display(), *shell), 0);
+}
+
+TEST_F(ShellTest, DataFolderBlockedByAFileKeepsTheWindowAndShowsTheFailure) {
+    { std::ofstream(data_home() / "jp.kovanta.desktop") << "not a folder"; }
+    auto shell = launch(kStartupFailedScript);
+    EXPECT_EQ(script_result(*shell, 90s), "test-script: true");
+    EXPECT_TRUE(shell->running());
+    EXPECT_TRUE(has_line_starting(shell->output(), "データフォルダを作成できません: "))
+        << shell->output();
+    EXPECT_TRUE(children_of(shell->pid(), "kovanta-server").empty());
+    EXPECT_EQ(close_window(display(), *shell), 0);
+}
+
+}  // namespace
+}  // namespace shelltest
