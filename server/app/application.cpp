@@ -20,6 +20,7 @@
 #include "app/routers/jobs.hpp"
 #include "app/routers/mail.hpp"
 #include "app/routers/meta.hpp"
+#include "app/routers/oauth.hpp"
 #include "app/routers/settings.hpp"
 #include "app/services/bounces/bounce_schedule.hpp"
 #include "app/services/send_queue/send_step.hpp"
@@ -112,6 +113,7 @@ void Application::mount_routes() {
     mount_settings(router, context_);
     mount_mail(router, context_);
     mount_meta(router, settings_);
+    mount_oauth(router, context_);
 }
 
 void Application::startup() {
