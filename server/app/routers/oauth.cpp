@@ -30,29 +30,26 @@ void send_page(httplib::Response& res, const oauth::ResultPage& page) {
 }  // namespace
 
 void mount_oauth(Router& router, const AppContext& app) {
-    router.get("/api/oauth/([0-9a-zA-Z_-]+)/start",
-               [&settings = app.settings](Ctx& ctx, const httplib::Request& req,
-                                          httplib::Response& res) {
-                   const auto provider = provider_or_404(path_arg(req));
-                   const auto url =
-                       oauth::start_sign_in(provider, settings.local_base_url, settings.secret_key,
-                                            ctx.tenant.id, ctx.user.id, std::time(nullptr));
-                   send_json(res, nlohmann::json{{"url", url}}.dump());
-               });
+    router.get(
+        "/api/oauth/([0-9a-zA-Z_-]+)/start",
+        [&settings = app.settings](Ctx& ctx, const httplib::Request& req, httplib::Response& res) {
+            const auto provider = provider_or_404(path_arg(req));
+            const auto url =
+                oauth::start_sign_in(provider, settings.local_base_url, settings.secret_key,
+                                     ctx.tenant.id, ctx.user.id, std::time(nullptr));
+            send_json(res, nlohmann::json{{"url", url}}.dump());
+        });
 
     auto spent = std::make_shared<oauth::SpentStates>();
-    router.get_public(
-        "/oauth/([0-9a-zA-Z_-]+)/callback",
-        [&app, spent](const httplib::Request& req, httplib::Response& res) {
-            const auto provider = provider_or_404(path_arg(req));
-            const oauth::SignInServices services{app.settings.local_base_url,
-                                                 app.settings.secret_key, app.secrets, app.pool,
-                                                 *spent};
-            const oauth::CallbackQuery query{req.get_param_value("code"),
-                                             req.get_param_value("state"),
-                                             req.get_param_value("error")};
-            send_page(res, oauth::finish_sign_in(services, provider, query, std::time(nullptr)));
-        });
+    router.get_public("/oauth/([0-9a-zA-Z_-]+)/callback", [&app, spent](const httplib::Request& req,
+                                                                        httplib::Response& res) {
+        const auto provider = provider_or_404(path_arg(req));
+        const oauth::SignInServices services{app.settings.local_base_url, app.settings.secret_key,
+                                             app.secrets, app.pool, *spent};
+        const oauth::CallbackQuery query{req.get_param_value("code"), req.get_param_value("state"),
+                                         req.get_param_value("error")};
+        send_page(res, oauth::finish_sign_in(services, provider, query, std::time(nullptr)));
+    });
 }
 
 }  // namespace kovanta

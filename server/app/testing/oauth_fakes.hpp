@@ -16,13 +16,12 @@ namespace kovanta::testing {
 inline constexpr const char* kTestRedirect = "http://127.0.0.1:8765/oauth/gmail/callback";
 
 class OAuthFakesTest : public ::testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() {
         fakes_ = std::make_unique<fakes::FakesProcess>();
-        for (const char* service :
-             {"KOVANTA_GOOGLE_ACCOUNTS_URL", "KOVANTA_GOOGLE_OAUTH_URL",
-              "KOVANTA_GOOGLE_USERINFO_URL", "KOVANTA_GOOGLE_API_URL", "KOVANTA_MS_LOGIN_URL",
-              "KOVANTA_MS_GRAPH_URL"}) {
+        for (const char* service : {"KOVANTA_GOOGLE_ACCOUNTS_URL", "KOVANTA_GOOGLE_OAUTH_URL",
+                                    "KOVANTA_GOOGLE_USERINFO_URL", "KOVANTA_GOOGLE_API_URL",
+                                    "KOVANTA_MS_LOGIN_URL", "KOVANTA_MS_GRAPH_URL"}) {
             platform::set_env(service, fakes_->base_url());
         }
         platform::set_env("GOOGLE_OAUTH_CLIENT_ID", "test-google-client");
@@ -51,7 +50,7 @@ protected:
         return location.substr(at + 5, end == std::string::npos ? end : end - at - 5);
     }
 
-private:
+  private:
     static inline std::unique_ptr<fakes::FakesProcess> fakes_;
 };
 

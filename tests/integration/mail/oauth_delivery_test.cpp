@@ -23,9 +23,9 @@ const char* const kFooter =
 // when asked).
 MailAppOptions provider_env(const fakes::FakesProcess& fakes, bool with_microsoft = true) {
     MailAppOptions options;
-    for (const char* service : {"KOVANTA_GOOGLE_ACCOUNTS_URL", "KOVANTA_GOOGLE_OAUTH_URL",
-                                "KOVANTA_GOOGLE_USERINFO_URL", "KOVANTA_GOOGLE_API_URL",
-                                "KOVANTA_MS_LOGIN_URL", "KOVANTA_MS_GRAPH_URL"}) {
+    for (const char* service :
+         {"KOVANTA_GOOGLE_ACCOUNTS_URL", "KOVANTA_GOOGLE_OAUTH_URL", "KOVANTA_GOOGLE_USERINFO_URL",
+          "KOVANTA_GOOGLE_API_URL", "KOVANTA_MS_LOGIN_URL", "KOVANTA_MS_GRAPH_URL"}) {
         options.env[service] = fakes.base_url();
     }
     options.env["GOOGLE_OAUTH_CLIENT_ID"] = "test-google-client";
@@ -70,7 +70,7 @@ Page callback(MailApp& app, const std::string& path_and_query) {
 }
 
 class OAuthDelivery : public ::testing::Test {
-protected:
+  protected:
     explicit OAuthDelivery(bool with_microsoft = true)
         : app_(folder_, provider_env(fakes_, with_microsoft)) {}
 
@@ -121,9 +121,10 @@ TEST_F(OAuthDelivery, GmailSignInThenAnApprovedMailLeavesThroughTheGmailApi) {
     const auto page = sign_in("gmail");
     EXPECT_EQ(page.status, 200);
     EXPECT_EQ(page.title, "Gmailと連携しました");
-    EXPECT_EQ(page.text,
-              "user@example.com からメールを送信できるようになりました。このページを閉じて、アプリの"
-              "「状態を更新」を押してください。");
+    EXPECT_EQ(
+        page.text,
+        "user@example.com からメールを送信できるようになりました。このページを閉じて、アプリの"
+        "「状態を更新」を押してください。");
     EXPECT_NE(page.html.find("<html lang=\"ja\">"), std::string::npos);
     EXPECT_EQ(credential("status", "gmail"), "接続OK");
     EXPECT_EQ(credential("masked", "gmail"), "user@example.com");
@@ -135,8 +136,8 @@ TEST_F(OAuthDelivery, GmailSignInThenAnApprovedMailLeavesThroughTheGmailApi) {
                                 "AND user = 'システム'"),
               1);
 
-    const auto retest = app_.server().client()->Post("/api/credentials/gmail/test", "{}",
-                                                     "application/json");
+    const auto retest =
+        app_.server().client()->Post("/api/credentials/gmail/test", "{}", "application/json");
     ASSERT_TRUE(retest);
     EXPECT_EQ(nlohmann::json::parse(retest->body)["message"], "接続OK（連携は有効です）");
 
@@ -177,7 +178,8 @@ TEST_F(OAuthDelivery, MicrosoftSignInSendsThroughGraphAndKeepsTheRotatedToken) {
     for (const auto& request : fakes_.requests("/common/oauth2/v2.0/token")) {
         const auto form = request["body"].get<std::string>();
         const auto at = form.find("refresh_token=");
-        if (at != std::string::npos) refresh_tokens.push_back(form.substr(at, form.find('&', at) - at));
+        if (at != std::string::npos)
+            refresh_tokens.push_back(form.substr(at, form.find('&', at) - at));
     }
     ASSERT_EQ(refresh_tokens.size(), 2u);
     EXPECT_NE(refresh_tokens[0], refresh_tokens[1]);
@@ -230,8 +232,9 @@ TEST_F(OAuthDelivery, ReturnsThatCannotFinishASignInShowTheirPage) {
     fakes_.set_config({{"google", {{"no_refresh_token", true}}}});
     const auto page = sign_in("gmail");
     EXPECT_EQ(page.title, "連携できませんでした");
-    EXPECT_EQ(page.text, "リフレッシュトークンを取得できませんでした（もう一度連携してください）。"
-                         "アプリからもう一度お試しください。");
+    EXPECT_EQ(page.text,
+              "リフレッシュトークンを取得できませんでした（もう一度連携してください）。"
+              "アプリからもう一度お試しください。");
 }
 
 // A sign-in the provider revoked after it was made: the mail fails, nothing secret is shown.
@@ -241,8 +244,8 @@ TEST_F(OAuthDelivery, RevokedSignInFailsTheMailWithTheProvidersText) {
     const auto id = app_.approved_mail("info@target.co.jp", "件名", "本文");
     ASSERT_EQ(app_.wait_status(id, 15s), "失敗");
     EXPECT_EQ(sent_error(id), "OAuthError: Token has been expired or revoked.");
-    const auto retest = app_.server().client()->Post("/api/credentials/gmail/test", "{}",
-                                                     "application/json");
+    const auto retest =
+        app_.server().client()->Post("/api/credentials/gmail/test", "{}", "application/json");
     ASSERT_TRUE(retest);
     EXPECT_EQ(nlohmann::json::parse(retest->body)["message"],
               "連携が無効です（Token has been expired or revoked.）。もう一度連携してください");
@@ -253,15 +256,16 @@ TEST_F(OAuthDelivery, RevokedSignInFailsTheMailWithTheProvidersText) {
 }
 
 class OAuthWithoutMicrosoft : public OAuthDelivery {
-protected:
+  protected:
     OAuthWithoutMicrosoft() : OAuthDelivery(false) {}
 };
 
 TEST_F(OAuthWithoutMicrosoft, OnlyTheConfiguredProviderCanBeStarted) {
     EXPECT_EQ(start("gmail").first, 200);
     EXPECT_EQ(start("m365"),
-              (std::pair<int, std::string>{400, "Microsoft 365連携は現在ご利用いただけません（販売元の"
-                                                "設定待ち）。SMTP をご利用ください。"}));
+              (std::pair<int, std::string>{400,
+                                           "Microsoft 365連携は現在ご利用いただけません（販売元の"
+                                           "設定待ち）。SMTP をご利用ください。"}));
     const auto snapshot = app_.server().client()->Get("/api/bootstrap");
     ASSERT_TRUE(snapshot);
     for (const auto& service : nlohmann::json::parse(snapshot->body)["services"]) {

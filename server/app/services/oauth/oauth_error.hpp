@@ -8,7 +8,7 @@
 namespace kovanta::oauth {
 
 class OAuthError : public mail::MailError {
-public:
+  public:
     explicit OAuthError(const std::string& message) : MailError("OAuthError", message) {}
 };
 

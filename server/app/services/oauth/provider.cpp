@@ -22,8 +22,8 @@ Provider gmail() {
     p.auth_url = leadgen::google_accounts_base_url() + "/o/oauth2/v2/auth";
     p.token_url = leadgen::google_oauth_base_url() + "/token";
     p.scopes = "openid email https://www.googleapis.com/auth/gmail.send";
-    p.extra_auth = {{"access_type", "offline"}, {"prompt", "consent"},
-                    {"include_granted_scopes", "true"}};
+    p.extra_auth = {
+        {"access_type", "offline"}, {"prompt", "consent"}, {"include_granted_scopes", "true"}};
     p.profile_url = leadgen::google_userinfo_base_url() + "/v1/userinfo";
     p.send_url = leadgen::google_api_base_url() + "/gmail/v1/users/me/messages/send";
     return p;

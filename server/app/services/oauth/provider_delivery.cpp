@@ -20,16 +20,16 @@ void send_through_provider(db::UnitOfWork& uow, const SecretBox& box, const db::
     const auto stored = stored_sign_in(uow, box, tenant.id, provider.key);
     uow.commit();
     if (!stored) {
-        throw mail::MailError("MissingSignInError",
-                              provider.key + " が未連携です（設定 → 外部サービスで連携してください）");
+        throw mail::MailError(
+            "MissingSignInError",
+            provider.key + " が未連携です（設定 → 外部サービスで連携してください）");
     }
     const auto grant = access_token(provider, *stored);
     if (grant.rotated) {
         store_sign_in(uow, box, tenant.id, provider.key, grant.sign_in);
         uow.commit();
     }
-    send(provider, grant.access_token,
-         {grant.sign_in.email, tenant.name, to, subject, body});
+    send(provider, grant.access_token, {grant.sign_in.email, tenant.name, to, subject, body});
 }
 
 }  // namespace kovanta::oauth

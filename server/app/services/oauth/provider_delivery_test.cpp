@@ -20,7 +20,7 @@ Settings settings() {
 }
 
 class ProviderDelivery : public testing::OAuthFakesTest {
-protected:
+  protected:
     ProviderDelivery() : database_(std::vector<std::string>{}), box_(secret_box(settings())) {}
 
     // The tenant sends through `key` with this stored sign-in.

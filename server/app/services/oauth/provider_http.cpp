@@ -29,8 +29,8 @@ leadgen::HttpResponse call_provider(const Provider& provider, const std::string&
         session, method, url,
         {.max_retries = 0, .timeout = 30, .label = provider.label + " " + purpose}, limited);
     if (!response) {
-        throw mail::MailError("ConnectionError", provider.label + " に接続できませんでした（" +
-                                                     purpose + "）");
+        throw mail::MailError("ConnectionError",
+                              provider.label + " に接続できませんでした（" + purpose + "）");
     }
     return *response;
 }

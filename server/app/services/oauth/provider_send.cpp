@@ -32,8 +32,9 @@ void send(const Provider& provider, const std::string& access_token, const Outgo
         call_provider(provider, "POST", provider.send_url, "メール送信",
                       {.json = payload, .headers = {{"Authorization", "Bearer " + access_token}}});
     if (response.status >= 400) {
-        throw OAuthError("送信に失敗しました（HTTP " + std::to_string(response.status) + "）: " +
-                         leadgen::utf8_prefix(provider_text(response.content, {access_token}), 200));
+        throw OAuthError(
+            "送信に失敗しました（HTTP " + std::to_string(response.status) +
+            "）: " + leadgen::utf8_prefix(provider_text(response.content, {access_token}), 200));
     }
 }
 

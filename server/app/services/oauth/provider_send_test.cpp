@@ -11,16 +11,17 @@ namespace kovanta::oauth {
 namespace {
 
 class ProviderSend : public testing::OAuthFakesTest {
-protected:
+  protected:
     void SetUp() override {
         OAuthFakesTest::SetUp();
-        fakes().set_config({{"google", {{"refresh_tokens", {{"rt-seeded", "owner@example.jp"}}}}},
-                            {"microsoft", {{"refresh_tokens", {{"rt-seeded", "owner@example.jp"}}}}}});
+        fakes().set_config(
+            {{"google", {{"refresh_tokens", {{"rt-seeded", "owner@example.jp"}}}}},
+             {"microsoft", {{"refresh_tokens", {{"rt-seeded", "owner@example.jp"}}}}}});
     }
 };
 
-const OutgoingMail kMail{"owner@example.jp", "株式会社テスト商事", "info@target.co.jp",
-                         "ご提案", "山田様\n本文です。"};
+const OutgoingMail kMail{"owner@example.jp", "株式会社テスト商事", "info@target.co.jp", "ご提案",
+                         "山田様\n本文です。"};
 
 std::string fresh_token(const Provider& provider) {
     return access_token(provider, {"rt-seeded", "owner@example.jp"}).access_token;
@@ -60,12 +61,14 @@ TEST_F(ProviderSend, GraphGetsSubjectTextBodyAndTheOneRecipient) {
 
 TEST_F(ProviderSend, RefusedSendNamesTheStatusAndTheAnswersStart) {
     const auto m365 = provider("m365");
-    fakes().script({{"path", "/v1.0/me/sendMail"}, {"status", 503}, {"body", std::string(300, 'x')}});
+    fakes().script(
+        {{"path", "/v1.0/me/sendMail"}, {"status", 503}, {"body", std::string(300, 'x')}});
     try {
         send(m365, fresh_token(m365), kMail);
         ADD_FAILURE() << "no error";
     } catch (const OAuthError& e) {
-        EXPECT_EQ(std::string(e.what()), "送信に失敗しました（HTTP 503）: " + std::string(200, 'x'));
+        EXPECT_EQ(std::string(e.what()),
+                  "送信に失敗しました（HTTP 503）: " + std::string(200, 'x'));
     }
     try {
         send(provider("gmail"), "access-unknown", kMail);

@@ -25,8 +25,7 @@ TEST(AuthorizeUrl, CarriesTheClientOurReturnAddressTheScopesAndTheStateInOrder) 
     for (const auto& c : cases) {
         auto p = *provider(c.key);
         p.client_id = "cid+1";
-        const auto url =
-            authorize_url(p, redirect_uri("http://127.0.0.1:8765", c.key), "a.b-c_d");
+        const auto url = authorize_url(p, redirect_uri("http://127.0.0.1:8765", c.key), "a.b-c_d");
         EXPECT_EQ(url.substr(0, url.find('?')), p.auth_url) << c.key;
         EXPECT_TRUE(p.auth_url.ends_with(c.path)) << p.auth_url;
         EXPECT_EQ(query_of(url), c.query) << c.key;

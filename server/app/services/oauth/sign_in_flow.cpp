@@ -74,7 +74,9 @@ ResultPage finish_sign_in(const SignInServices& services, const Provider& provid
     const auto shown = record_sign_in(services, provider, state->tenant_id, sign_in);
     if (shown.empty()) return {kFailedTitle, "契約情報が見つかりません。"};
     return {provider.label + "と連携しました",
-            shown + " からメールを送信できるようになりました。このページを閉じて、アプリの「状態を更新」を押してください。"};
+            shown +
+                " からメールを送信できるようになりました。このページを閉じて、アプリの「状態を更新"
+                "」を押してください。"};
 }
 
 }  // namespace kovanta::oauth

@@ -33,11 +33,11 @@ std::optional<SignInState> read_state(std::string_view secret, const std::string
 // The states already used, kept until they expire, so a state value (and the link that carried
 // it) works once. Thread-safe: mutex_ guards spent_.
 class SpentStates {
-public:
+  public:
     // True the first time for a state; false when it was spent before.
     bool spend(const SignInState& state, std::time_t now);
 
-private:
+  private:
     std::mutex mutex_;
     std::map<std::string, std::time_t> spent_;  // jti → exp; guarded by mutex_
 };

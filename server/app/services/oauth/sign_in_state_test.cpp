@@ -37,10 +37,10 @@ TEST(SignInState, IsAcceptedOnlyForItsProviderAndBeforeItExpires) {
 }
 
 TEST(SignInState, WorksOnceAndTwoStatesOfTheSameSecondDiffer) {
-    const auto first = *read_state(
-        "s", make_state("s", {"t", "u", "m365", "", 0}, kIssued), "m365", kIssued);
-    const auto second = *read_state(
-        "s", make_state("s", {"t", "u", "m365", "", 0}, kIssued), "m365", kIssued);
+    const auto first =
+        *read_state("s", make_state("s", {"t", "u", "m365", "", 0}, kIssued), "m365", kIssued);
+    const auto second =
+        *read_state("s", make_state("s", {"t", "u", "m365", "", 0}, kIssued), "m365", kIssued);
     SpentStates spent;
     EXPECT_TRUE(spent.spend(first, kIssued));
     EXPECT_FALSE(spent.spend(first, kIssued + 60));

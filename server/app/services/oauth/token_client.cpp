@@ -53,8 +53,7 @@ SignIn exchange_code(const Provider& provider, const std::string& redirect,
     require_available(provider);
     const auto tokens = token_request(
         provider,
-        {{"grant_type", "authorization_code"}, {"code", code}, {"redirect_uri", redirect}},
-        {code});
+        {{"grant_type", "authorization_code"}, {"code", code}, {"redirect_uri", redirect}}, {code});
     if (tokens.refresh_token.empty()) throw OAuthError(kNoRefreshTokenError);
     return {tokens.refresh_token, signed_in_address(provider, tokens.access_token)};
 }

@@ -29,7 +29,9 @@ TEST_F(TokenClient, CodeBecomesTheRefreshTokenAndTheSignedInAddress) {
     EXPECT_EQ(token_calls[0]["headers"].dump().find("test-google-secret"), std::string::npos);
 
     // A Microsoft account without a mailbox address is known by its sign-in name.
-    fakes().set_config({{"microsoft", {{"user", {{"mail", ""}, {"userPrincipalName", "upn@t.onmicrosoft.com"}}}}}});
+    fakes().set_config(
+        {{"microsoft",
+          {{"user", {{"mail", ""}, {"userPrincipalName", "upn@t.onmicrosoft.com"}}}}}});
     const auto m365 = provider("m365");
     const auto redirect = redirect_uri("http://127.0.0.1:8765", "m365");
     EXPECT_EQ(exchange_code(m365, redirect, consent_code(m365, redirect)).email,
@@ -58,12 +60,18 @@ TEST_F(TokenClient, RefreshKeepsGooglesTokenAndStoresMicrosoftsRotation) {
 TEST_F(TokenClient, RefusalsBecomeTheProvidersTextOrTheStatus) {
     const auto gmail = provider("gmail");
     const auto m365 = provider("m365");
-    EXPECT_EQ(refusal([&] { access_token(gmail, {"rt-revoked-0001", ""}); }),
+    EXPECT_EQ(refusal([&] {
+                  access_token(gmail, {"rt-revoked-0001", ""});
+              }),
               "Token has been expired or revoked.");
-    EXPECT_EQ(refusal([&] { access_token(m365, {"rt-revoked-0001", ""}); }),
+    EXPECT_EQ(refusal([&] {
+                  access_token(m365, {"rt-revoked-0001", ""});
+              }),
               "AADSTS70008: The provided authorization code or refresh token has expired due to "
               "inactivity.");
-    EXPECT_EQ(refusal([&] { access_token(gmail, {"", "a@example.jp"}); }),
+    EXPECT_EQ(refusal([&] {
+                  access_token(gmail, {"", "a@example.jp"});
+              }),
               "連携情報にリフレッシュトークンがありません");
 
     const struct {
@@ -83,7 +91,10 @@ TEST_F(TokenClient, RefusalsBecomeTheProvidersTextOrTheStatus) {
         auto answer = c.answer;
         answer["path"] = "/token";
         fakes().script(answer);
-        EXPECT_EQ(refusal([&] { access_token(gmail, {"rt-seeded", ""}); }), c.error)
+        EXPECT_EQ(refusal([&] {
+                      access_token(gmail, {"rt-seeded", ""});
+                  }),
+                  c.error)
             << c.answer.dump();
     }
 }
@@ -102,7 +113,9 @@ TEST_F(TokenClient, ConsentWithoutARefreshTokenAndASpentCodeAreRefused) {
 TEST_F(TokenClient, UnconfiguredClientAndUnreachableProviderAreToldApart) {
     auto gmail = provider("gmail");
     gmail.client_secret.clear();
-    EXPECT_EQ(refusal([&] { access_token(gmail, {"rt", ""}); }),
+    EXPECT_EQ(refusal([&] {
+                  access_token(gmail, {"rt", ""});
+              }),
               "Gmail連携は現在ご利用いただけません（販売元の設定待ち）");
     EXPECT_TRUE(fakes().requests("/token").empty());
 
