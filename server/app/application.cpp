@@ -91,7 +91,8 @@ Application::Application(Settings settings)
     WorkerSteps steps;
     steps.run_job = [environment = JobEnvironment{secrets_, base_config_, &worker_.stopping()}](
                         db::UnitOfWork& uow, db::Job& job) { run_job(uow, job, environment); };
-    steps.send_queue = make_send_step(settings_.mail_dry_run, secrets_);
+    steps.send_queue =
+        make_send_step(settings_.mail_dry_run, secrets_, settings_.mail_stall_timeout);
     steps.bounce_check = bounces::make_bounce_step(settings_.mail_dry_run, secrets_);
     worker_.set_steps(std::move(steps));
     leadgen::set_sleep_function(

@@ -8,7 +8,8 @@
 namespace kovanta {
 
 void send_message(db::UnitOfWork& uow, const SecretBox& secrets, const db::Tenant& tenant,
-                  const std::string& to, const std::string& subject, const std::string& body) {
+                  const std::string& to, const std::string& subject, const std::string& body,
+                  std::chrono::seconds smtp_stall_timeout) {
     if (const auto provider = oauth::sending_provider(tenant)) {
         oauth::send_through_provider(uow, secrets, tenant, *provider, to, subject, body);
         return;
@@ -18,7 +19,7 @@ void send_message(db::UnitOfWork& uow, const SecretBox& secrets, const db::Tenan
     if (account.empty()) {
         throw mail::MailError("MissingAccountError", "送信用メールアカウントが未登録です");
     }
-    mail::send_via_smtp(account, to, subject, body, tenant.name);
+    mail::send_via_smtp(account, to, subject, body, tenant.name, smtp_stall_timeout);
 }
 
 }  // namespace kovanta
