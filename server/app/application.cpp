@@ -20,6 +20,7 @@
 #include "app/routers/jobs.hpp"
 #include "app/routers/mail.hpp"
 #include "app/routers/meta.hpp"
+#include "app/routers/oauth.hpp"
 #include "app/routers/settings.hpp"
 #include "app/services/bounces/bounce_schedule.hpp"
 #include "app/services/send_queue/send_step.hpp"
@@ -90,7 +91,8 @@ Application::Application(Settings settings)
     WorkerSteps steps;
     steps.run_job = [environment = JobEnvironment{secrets_, base_config_, &worker_.stopping()}](
                         db::UnitOfWork& uow, db::Job& job) { run_job(uow, job, environment); };
-    steps.send_queue = make_send_step(settings_.mail_dry_run, secrets_);
+    steps.send_queue =
+        make_send_step(settings_.mail_dry_run, secrets_, settings_.mail_stall_timeout);
     steps.bounce_check = bounces::make_bounce_step(settings_.mail_dry_run, secrets_);
     worker_.set_steps(std::move(steps));
     leadgen::set_sleep_function(
@@ -112,6 +114,7 @@ void Application::mount_routes() {
     mount_settings(router, context_);
     mount_mail(router, context_);
     mount_meta(router, settings_);
+    mount_oauth(router, context_);
 }
 
 void Application::startup() {

@@ -36,7 +36,10 @@ std::string google_oauth_base_url() {
     return from_env("KOVANTA_GOOGLE_OAUTH_URL", "https://oauth2.googleapis.com");
 }
 std::string google_api_base_url() {
-    return from_env("KOVANTA_GOOGLE_API_URL", "https://www.googleapis.com");
+    return from_env("KOVANTA_GOOGLE_API_URL", "https://gmail.googleapis.com");
+}
+std::string google_userinfo_base_url() {
+    return from_env("KOVANTA_GOOGLE_USERINFO_URL", "https://openidconnect.googleapis.com");
 }
 std::string ms_login_base_url() {
     return from_env("KOVANTA_MS_LOGIN_URL", "https://login.microsoftonline.com");

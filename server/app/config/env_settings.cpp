@@ -57,6 +57,18 @@ double interval_seconds(const std::optional<std::string>& value) {
     return seconds;
 }
 
+std::chrono::seconds stall_seconds(const std::optional<std::string>& value) {
+    constexpr long long kLimit = 30;
+    if (!value) return std::chrono::seconds(kLimit);
+    long long seconds = 0;
+    const char* end = value->data() + value->size();
+    const auto [ptr, ec] = std::from_chars(value->data(), end, seconds);
+    if (value->empty() || ec != std::errc() || ptr != end || seconds < 1 || seconds > kLimit)
+        throw SettingsError("環境変数 KOVANTA_MAIL_STALL_SECONDS は 1〜30 の秒数で指定してください: " +
+                            *value);
+    return std::chrono::seconds(seconds);
+}
+
 std::string encryption_key_of(const std::optional<std::string>& value,
                               const std::string& secret_key) {
     if (!value || value->empty()) return derive_encryption_key(secret_key);
@@ -100,6 +112,7 @@ Settings load_settings(const EnvLookup& env) {
     s.cors_origins = cors ? split_at_commas(*cors) : default_cors_origins();
     s.worker_enabled = flag(env("WORKER_ENABLED"), true);
     s.worker_interval_seconds = interval_seconds(env("WORKER_INTERVAL"));
+    s.mail_stall_timeout = stall_seconds(env("KOVANTA_MAIL_STALL_SECONDS"));
     return s;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The server's run-time settings, read once from the environment at start-up.
 // The record is immutable after loading and may be read from every thread without locking.
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -34,6 +35,9 @@ struct Settings {
     std::vector<std::string> cors_origins;
     bool worker_enabled = true;
     double worker_interval_seconds = 2.0;
+    // How long a mail transfer may go without moving a byte; 30 s unless the test switch
+    // KOVANTA_MAIL_STALL_SECONDS says otherwise (tests of a server that stops answering).
+    std::chrono::seconds mail_stall_timeout{30};
 };
 
 
@@ -41,9 +45,10 @@ struct Settings {
 using EnvLookup = std::function<std::optional<std::string>(const std::string&)>;
 
 // Builds the record from the variables KOVANTA_LOCAL_TOKEN, SECRET_KEY (both required, not empty),
-// KOVANTA_LOCAL_URL, DATABASE_URL, ENCRYPTION_KEY, MAIL_DRY_RUN, CORS_ORIGINS, WORKER_ENABLED and
-// WORKER_INTERVAL. Throws SettingsError for a missing required variable, a WORKER_INTERVAL that is
-// not a finite decimal number, or an ENCRYPTION_KEY that is not a Fernet key.
+// KOVANTA_LOCAL_URL, DATABASE_URL, ENCRYPTION_KEY, MAIL_DRY_RUN, CORS_ORIGINS, WORKER_ENABLED,
+// WORKER_INTERVAL and KOVANTA_MAIL_STALL_SECONDS. Throws SettingsError for a missing required
+// variable, a WORKER_INTERVAL that is not a finite decimal number, a KOVANTA_MAIL_STALL_SECONDS that
+// is not a whole number of seconds from 1 to 30, or an ENCRYPTION_KEY that is not a Fernet key.
 Settings load_settings(const EnvLookup& env);
 // The same over the process environment (UTF-8 on every platform).
 Settings load_settings();

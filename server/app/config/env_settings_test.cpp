@@ -80,6 +80,9 @@ TEST(LoadSettings, ParsesTextValuesExactly) {
 
     EXPECT_EQ(load_with("WORKER_INTERVAL", "0.5").worker_interval_seconds, 0.5);
     EXPECT_EQ(load_with("WORKER_INTERVAL", "10").worker_interval_seconds, 10.0);
+    EXPECT_EQ(load_with("WORKER_INTERVAL", "10").mail_stall_timeout, std::chrono::seconds(30));
+    EXPECT_EQ(load_with("KOVANTA_MAIL_STALL_SECONDS", "1").mail_stall_timeout,
+              std::chrono::seconds(1));
 
     const std::string key = derive_encryption_key("elsewhere");
     EXPECT_EQ(load_with("ENCRYPTION_KEY", key).encryption_key, key);
@@ -119,6 +122,9 @@ TEST(LoadSettings, InvalidValuesFailNamingTheVariableButNotASecret) {
         {"WORKER_INTERVAL", " 2"},
         {"WORKER_INTERVAL", "nan"},
         {"WORKER_INTERVAL", "inf"},
+        {"KOVANTA_MAIL_STALL_SECONDS", "0"},
+        {"KOVANTA_MAIL_STALL_SECONDS", "31"},  // a switch for tests: never longer than the rule
+        {"KOVANTA_MAIL_STALL_SECONDS", "1.5"},
         {"ENCRYPTION_KEY", "short"},
         {"ENCRYPTION_KEY", std::string(44, 'A')},
         {"ENCRYPTION_KEY", derive_encryption_key("x").substr(0, 43)},

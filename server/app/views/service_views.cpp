@@ -2,7 +2,7 @@
 
 #include <SQLiteCpp/Statement.h>
 
-#include "app/services/oauth/oauth_clients.hpp"
+#include "app/services/oauth/provider.hpp"
 #include "app/views/column_writer.hpp"
 
 namespace kovanta {
@@ -50,7 +50,7 @@ void write_service(JsonWriter& w, const ServiceMeta& meta, SQLite::Statement* ro
     key(w, "oauth");
     w.Bool(oauth);
     key(w, "available");
-    w.Bool(oauth ? oauth_client_available(meta.key) : true);
+    w.Bool(oauth ? oauth::oauth_client_available(meta.key) : true);
     w.EndObject();
 }
 

@@ -93,5 +93,35 @@ TEST(BounceFlow, CheckAnswersTheFailureOfAWrongMailboxPassword) {
               "返送メールの自動確認は SMTP で送信している場合のみ利用できます");
 }
 
+// A mailbox server that speaks nonsense fails the check with an error kind; the state keeps its
+// place, and the next check (against a real server) goes on as usual.
+TEST(BounceFlow, ImapServerAnsweringGarbageFailsTheCheckAndTheNextOneRuns) {
+    MailFolder folder;
+    GarbageImap junk_greeting(folder, ImapGarbage::kGreeting);
+    GarbageImap junk_replies(folder, ImapGarbage::kReplies);
+    Dovecot dovecot(folder);
+    MailApp app(folder, {.worker = false, .dry_run = false, .env = {}});
+    auto client = app.server().client();
+    const auto check = [&](int imap_port) {
+        app.store_account(smtp_account(1, imap_port));
+        const auto answer = client->Post("/api/bounces/check", "{}", "application/json");
+        EXPECT_TRUE(answer && answer->status == 200) << (answer ? answer->body : "no answer");
+        return answer ? nlohmann::json::parse(answer->body) : nlohmann::json::object();
+    };
+    for (const auto* server : {&junk_greeting, &junk_replies}) {
+        const auto state = check(server->port());
+        const auto error = state["error"].get<std::string>();
+        EXPECT_NE(error.find("Error: "), std::string::npos) << state;
+        EXPECT_EQ(error.find(kMailPassword), std::string::npos);
+        EXPECT_EQ(state.value("lastUid", 0), 0) << state;
+        EXPECT_EQ(server->connections(), 1);
+    }
+    folder.deliver("From: someone@example.jp\nSubject: hello\n\nnot a report\n");
+    const auto state = check(dovecot.port());
+    EXPECT_EQ(state["error"], "") << state;
+    EXPECT_EQ(state["lastUid"], 1);
+    EXPECT_EQ(app.server().process().output().find(kMailPassword), std::string::npos);
+}
+
 }  // namespace
 }  // namespace itest

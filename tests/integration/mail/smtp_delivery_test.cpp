@@ -158,6 +158,29 @@ TEST(SmtpDelivery, ConnectionDroppedDuringDataFailsThatMailOnly) {
     EXPECT_EQ(app.seed().text("SELECT status FROM messages WHERE id = '" + first + "'"), "失敗");
 }
 
+// A server that takes the mail and then never answers: the send gives up once nothing has moved
+// for the stall limit (1 s here instead of 30), the mail fails, and the queue goes on.
+TEST(SmtpDelivery, ServerThatStopsAnsweringFailsTheMailAfterTheStallLimit) {
+    MailFolder folder;
+    SmtpServer holding(folder, SmtpMode::kStartTls, DataBehaviour::kHold);
+    SmtpServer working(folder, SmtpMode::kStartTls);
+    MailApp app(folder, {.worker = true, .dry_run = false,
+                         .env = {{"KOVANTA_MAIL_STALL_SECONDS", "1"}}});
+    app.store_account(smtp_account(holding.port()));
+    const auto held = app.approved_mail("one@target.co.jp", "件名", "本文");
+    ASSERT_TRUE(holding.wait_for_log("DATA-HELD", 15s)) << holding.log();
+    const auto held_at = std::chrono::steady_clock::now();
+    ASSERT_EQ(app.wait_status(held, 15s), "失敗") << holding.log();
+    EXPECT_GE(std::chrono::steady_clock::now() - held_at, 900ms);
+    EXPECT_EQ(app.seed().text("SELECT error FROM messages WHERE id = '" + held + "'"),
+              "TimeoutError: 1秒間応答がありません");
+
+    app.store_account(smtp_account(working.port()));
+    const auto next = app.approved_mail("two@target.co.jp", "件名", "本文");
+    EXPECT_EQ(app.wait_status(next, 15s), "送信済み");
+    EXPECT_EQ(folder.message_count(), 1);
+}
+
 // The server dies while the SMTP server holds DATA open: after the restart the message is never
 // sent again and tells the user to look in the sent folder.
 TEST(SmtpDelivery, SendCutOffByAKilledServerIsNeverRepeated) {

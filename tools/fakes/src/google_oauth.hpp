@@ -1,7 +1,7 @@
 #pragma once
 // Double of Google sign-in, OAuth 2.0, OpenID user information and the Gmail send call. Each of
-// KOVANTA_GOOGLE_ACCOUNTS_URL, KOVANTA_GOOGLE_OAUTH_URL and KOVANTA_GOOGLE_API_URL is the fakes'
-// base URL:
+// KOVANTA_GOOGLE_ACCOUNTS_URL, KOVANTA_GOOGLE_OAUTH_URL, KOVANTA_GOOGLE_USERINFO_URL and
+// KOVANTA_GOOGLE_API_URL is the fakes' base URL:
 //
 //   GET  /o/oauth2/v2/auth?client_id=&redirect_uri=&response_type=code&scope=&state=&access_type=
 //        → 302 to redirect_uri with `code`, `state` and `scope` (consent is given at once), or with

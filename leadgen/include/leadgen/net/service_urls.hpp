@@ -14,7 +14,8 @@ std::string gemini_base_url();           // KOVANTA_GEMINI_URL
 std::string nta_base_url();              // KOVANTA_NTA_URL: corporate-number Web-API
 std::string google_accounts_base_url();  // KOVANTA_GOOGLE_ACCOUNTS_URL: sign-in page
 std::string google_oauth_base_url();     // KOVANTA_GOOGLE_OAUTH_URL: token endpoint
-std::string google_api_base_url();       // KOVANTA_GOOGLE_API_URL: userinfo and Gmail API
+std::string google_api_base_url();       // KOVANTA_GOOGLE_API_URL: Gmail API
+std::string google_userinfo_base_url();  // KOVANTA_GOOGLE_USERINFO_URL: OpenID user information
 std::string ms_login_base_url();         // KOVANTA_MS_LOGIN_URL: Microsoft identity platform
 std::string ms_graph_base_url();         // KOVANTA_MS_GRAPH_URL: Microsoft Graph
 std::string release_base_url();          // KOVANTA_RELEASE_URL: update server of the shell

@@ -24,8 +24,11 @@ TEST(ConnectionTest, AnswersWithoutCallingOutWhereNoCallCanHelp) {
          "接続できません: MalformedValueError"},
         {"smtp", R"({"host":"h","port":"5x","user":"u","password":"pw"})",
          "接続できません: MalformedValueError"},
-        {"gmail", R"({"refresh_token":"rt"})", kMailTestUnavailable},
-        {"m365", R"({"refresh_token":"rt"})", kMailTestUnavailable},
+        // A sign-in that holds no refresh token cannot be renewed by any provider.
+        {"gmail", R"({"email":"a@example.com"})",
+         "連携が無効です（連携情報にリフレッシュトークンがありません）。もう一度連携してください"},
+        {"m365", "not json",
+         "連携が無効です（連携情報にリフレッシュトークンがありません）。もう一度連携してください"},
     };
     for (const auto& c : cases) {
         const auto result = test_connection(c.key, c.value, base);

@@ -51,6 +51,10 @@ MailTransfer::MailTransfer(const MailEndpoint& endpoint)
     curl_easy_setopt(curl_, CURLOPT_USERNAME, endpoint.user.c_str());
     curl_easy_setopt(curl_, CURLOPT_PASSWORD, endpoint.password.c_str());
     curl_easy_setopt(curl_, CURLOPT_CONNECTTIMEOUT, long(endpoint.timeout.count()));
+    // Also bounds the wait for the reply to the polite QUIT or LOGOUT that libcurl sends when the
+    // handle is cleaned up: without it a server that stopped answering holds the caller for
+    // libcurl's own two minutes after the transfer has already given up.
+    curl_easy_setopt(curl_, CURLOPT_SERVER_RESPONSE_TIMEOUT, long(endpoint.timeout.count()));
     curl_easy_setopt(curl_, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(curl_, CURLOPT_XFERINFOFUNCTION, &MailTransfer::on_progress);
     curl_easy_setopt(curl_, CURLOPT_XFERINFODATA, this);

@@ -1,6 +1,7 @@
 #pragma once
 // Sending one e-mail the tenant's way: its SMTP account, or (sendVia "gmail" / "m365") the
 // provider's API after its sign-in.
+#include <chrono>
 #include <functional>
 #include <string>
 
@@ -18,7 +19,9 @@ using MailSender = std::function<void(db::UnitOfWork& uow, const db::Tenant& ten
                                       const std::string& to, const std::string& subject,
                                       const std::string& body)>;
 
+// `smtp_stall_timeout`: how long an SMTP transfer may go without moving a byte.
 void send_message(db::UnitOfWork& uow, const SecretBox& secrets, const db::Tenant& tenant,
-                  const std::string& to, const std::string& subject, const std::string& body);
+                  const std::string& to, const std::string& subject, const std::string& body,
+                  std::chrono::seconds smtp_stall_timeout = std::chrono::seconds(30));
 
 }  // namespace kovanta

@@ -1,5 +1,6 @@
 #pragma once
 // The worker's send step: one SendQueue for the life of the worker, sending the real way.
+#include <chrono>
 #include <functional>
 
 #include "app/db/unit_of_work.hpp"
@@ -7,7 +8,9 @@
 
 namespace kovanta {
 
-// `secrets` must outlive the returned step.
-std::function<void(db::UnitOfWork&)> make_send_step(bool dry_run, const SecretBox& secrets);
+// `secrets` must outlive the returned step. `stall_timeout`: how long an SMTP transfer may go
+// without moving a byte before the mail fails.
+std::function<void(db::UnitOfWork&)> make_send_step(bool dry_run, const SecretBox& secrets,
+                                                    std::chrono::seconds stall_timeout);
 
 }  // namespace kovanta

@@ -22,6 +22,9 @@ constexpr gid_t kNogroup = 65534;
 const std::filesystem::path kScript =
     std::filesystem::path(KOVANTA_SOURCE_DIR) / "tests/integration/mail/support/smtp_server.py";
 
+const std::filesystem::path kGarbageImapScript =
+    std::filesystem::path(KOVANTA_SOURCE_DIR) / "tests/integration/mail/support/garbage_imap.py";
+
 bool as_root() { return ::geteuid() == 0; }
 
 void write_file(const std::filesystem::path& path, const std::string& text) {
@@ -139,6 +142,39 @@ bool SmtpServer::wait_for_log(const std::string& text, std::chrono::milliseconds
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return true;
+}
+
+GarbageImap::GarbageImap(const MailFolder& folder, ImapGarbage garbage)
+    : port_(free_port()), log_file_(folder.root() / ("imap-" + std::to_string(port_) + ".log")) {
+    write_file(log_file_, "");
+    folder.share();
+    ChildOptions options;
+    options.args = folder.run_as();
+    for (const std::string& arg :
+         {std::string("/usr/bin/python3"), kGarbageImapScript.string(), std::string("--port"),
+          std::to_string(port_), std::string("--mode"),
+          std::string(garbage == ImapGarbage::kGreeting ? "greeting" : "replies"),
+          std::string("--cert"), folder.cert_file().string(), std::string("--key"),
+          folder.key_file().string(), std::string("--log"), log_file_.string()}) {
+        options.args.push_back(arg);
+    }
+    process_ = std::make_unique<ChildProcess>(options);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    while (process_->output().find("READY") == std::string::npos) {
+        if (!process_->running() || std::chrono::steady_clock::now() > deadline) {
+            throw std::runtime_error("IMAP double did not start: " + process_->output());
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+int GarbageImap::connections() const {
+    const auto log = read_file(log_file_);
+    int count = 0;
+    for (auto at = log.find("CONNECTED"); at != std::string::npos; at = log.find("CONNECTED", at + 1)) {
+        ++count;
+    }
+    return count;
 }
 
 Dovecot::Dovecot(const MailFolder& folder) : port_(free_port()) {

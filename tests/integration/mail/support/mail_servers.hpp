@@ -80,6 +80,22 @@ private:
     std::unique_ptr<ChildProcess> process_;
 };
 
+// An IMAP server over TLS that answers nonsense (support/garbage_imap.py).
+enum class ImapGarbage { kGreeting, kReplies };
+
+class GarbageImap {
+public:
+    GarbageImap(const MailFolder& folder, ImapGarbage garbage);
+    int port() const { return port_; }
+    // How many connections it took.
+    int connections() const;
+
+private:
+    int port_;
+    std::filesystem::path log_file_;
+    std::unique_ptr<ChildProcess> process_;
+};
+
 // The environment that makes kovanta-server trust the test CA.
 std::map<std::string, std::optional<std::string>> mail_trust_env(const MailFolder& folder);
 
