@@ -8,8 +8,12 @@ cpack=${2:-cpack}
 window=${3:-with-window}
 scratch=$(mktemp -d)
 server_pid=
+shell_pid=
+xvfb_pid=
 cleanup() {
+  [[ -n $shell_pid ]] && kill -KILL "$shell_pid" 2>/dev/null
   [[ -n $server_pid ]] && kill "$server_pid" 2>/dev/null && wait "$server_pid" 2>/dev/null
+  [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null
   rm -rf "$scratch"
 }
 trap cleanup EXIT
@@ -70,4 +74,38 @@ for _ in $(seq 100); do
   sleep 0.1
 done
 [[ -s $scratch/meta.json ]] || { cat "$scratch/server.log" >&2; fail "server did not answer"; }
+kill "$server_pid" && wait "$server_pid" 2>/dev/null || true
+server_pid=
+
+# The installed desktop program under Xvfb: its window appears, it starts the installed server on
+# the desktop port, and closing it (SIGTERM ends it like closing the window) ends that server too.
+if [[ $window == with-window ]]; then
+  mkfifo "$scratch/display"
+  exec {display_fd}<>"$scratch/display"
+  Xvfb -displayfd "$display_fd" -screen 0 1280x800x24 -nolisten tcp >"$scratch/xvfb.log" 2>&1 &
+  xvfb_pid=$!
+  display=
+  read -r -t 20 -u "$display_fd" display || true
+  [[ -n $display ]] || { cat "$scratch/xvfb.log" >&2; fail "Xvfb did not report its display"; }
+  (cd / && exec env -i HOME="$scratch" PATH=/usr/bin:/bin DISPLAY=":$display" \
+    XDG_DATA_HOME="$scratch/xdg-data" XDG_RUNTIME_DIR="$scratch/run" \
+    "$root/opt/kovanta/kovanta" >"$scratch/shell.log" 2>&1) &
+  shell_pid=$!
+  mkdir -p -m 0700 "$scratch/run"
+  answered=false
+  for _ in $(seq 300); do
+    if curl -fsS "http://127.0.0.1:8766/api/meta" -o /dev/null 2>/dev/null; then answered=true; break; fi
+    kill -0 "$shell_pid" 2>/dev/null || { cat "$scratch/shell.log" >&2; fail "kovanta ended"; }
+    sleep 0.1
+  done
+  $answered || { cat "$scratch/shell.log" >&2; fail "the installed server did not answer on 8766"; }
+  DISPLAY=":$display" xdotool search --sync --name '^Kovanta$' >/dev/null ||
+    fail "no window titled Kovanta"
+  server=$(pgrep -f -x "$root/opt/kovanta/kovanta-server --port 8766 .*" | head -1)
+  [[ -n $server ]] || fail "no installed kovanta-server child"
+  kill -TERM "$shell_pid"
+  wait "$shell_pid" 2>/dev/null || true
+  shell_pid=
+  ! kill -0 "$server" 2>/dev/null || fail "the server outlived the closed window"
+fi
 echo "package ok: $(basename "$deb")"
