@@ -4,42 +4,15 @@
 
 #include <nlohmann/json.hpp>
 
-#include "support/seed.hpp"
-#include "support/server_process.hpp"
+#include "support/api_fixture.hpp"
 
 namespace itest {
 namespace {
 
 using nlohmann::json;
 
-class CoreApiTest : public ::testing::Test {
+class CoreApiTest : public ApiTest<> {
 protected:
-    static void SetUpTestSuite() {
-        folder_ = new TempFolder();
-        server_ = new ServerProcess({folder_->path(), {}, {}, true});
-        seed_ = new Seed(folder_->path() / "kovanta.db");
-    }
-    static void TearDownTestSuite() {
-        delete seed_;
-        delete server_;
-        delete folder_;
-    }
-
-    struct Answer {
-        int status;
-        json body;
-    };
-    Answer send(const std::string& method, const std::string& path, const json& body = json::object()) {
-        auto client = server_->client();
-        const auto text = body.dump();
-        httplib::Result res = method == "POST"    ? client->Post(path, text, "application/json")
-                              : method == "PATCH" ? client->Patch(path, text, "application/json")
-                              : method == "PUT"   ? client->Put(path, text, "application/json")
-                                                  : client->Delete(path);
-        EXPECT_TRUE(res) << method << " " << path;
-        if (!res) return {0, json()};
-        return {res->status, json::parse(res->body, nullptr, false)};
-    }
     // A fingerprint of every table that a refused request must leave unchanged.
     std::string state() {
         return seed_->text(
@@ -50,14 +23,7 @@ protected:
             "group_concat(status || subject, ';') FROM messages) || '|' || (SELECT count(*) FROM "
             "call_logs)");
     }
-
-    static TempFolder* folder_;
-    static ServerProcess* server_;
-    static Seed* seed_;
 };
-TempFolder* CoreApiTest::folder_ = nullptr;
-ServerProcess* CoreApiTest::server_ = nullptr;
-Seed* CoreApiTest::seed_ = nullptr;
 
 // The interface reloads the snapshot every few seconds while a job runs: while nothing was
 // committed it answers 304 to the tag it gave, and any commit (here straight into the file, as the

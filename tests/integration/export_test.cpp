@@ -6,8 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <regex>
 
-#include "support/seed.hpp"
-#include "support/server_process.hpp"
+#include "support/api_fixture.hpp"
 
 namespace itest {
 namespace {
@@ -23,19 +22,11 @@ std::string read_command(const std::string& command) {
     return out;
 }
 
-class ExportTest : public ::testing::Test {
+class ExportTest : public ApiTest<ServerLifetime::kPerTest> {
 protected:
-    void SetUp() override {
-        server_ = std::make_unique<ServerProcess>(ServerOptions{folder_.path(), {}, {}, true});
-        seed_ = std::make_unique<Seed>(folder_.path() / "kovanta.db");
-    }
     httplib::Result post(const std::string& path, const std::string& body) {
         return server_->client()->Post(path, body, "application/json");
     }
-
-    TempFolder folder_;
-    std::unique_ptr<ServerProcess> server_;
-    std::unique_ptr<Seed> seed_;
 };
 
 TEST_F(ExportTest, CompaniesAsExcelReadsThem) {
@@ -139,7 +130,7 @@ TEST_F(ExportTest, ReportRangeAndFormat) {
     EXPECT_EQ(pdf->get_header_value("Content-Type"), "application/pdf");
     EXPECT_EQ(pdf->get_header_value("X-Filename"), "営業レポート_20261201-20261215.pdf");
     // The document reads back with its range and the call of the range's last evening.
-    const auto file = folder_.path() / "report.pdf";
+    const auto file = folder_->path() / "report.pdf";
     std::ofstream(file, std::ios::binary) << pdf->body;
     const std::string text = read_command("pdftotext -enc UTF-8 '" + file.string() + "' -");
     EXPECT_NE(text.find("期間 2026-12-01 〜 2026-12-15"), std::string::npos) << text;
