@@ -32,10 +32,12 @@ protected:
 TEST_F(ExportTest, CompaniesAsExcelReadsThem) {
     const auto older = seed_->company("=HYPERLINK(\"x\")", R"(["078-1", "078-2"])");
     const auto newer = seed_->company("株式会社\"引用\",カンマ");
-    seed_->db().exec("UPDATE companies SET created_at = '2026-02-01T09:00' WHERE id = '" + newer + "'");
-    seed_->db().exec("INSERT INTO contacts (id, tenant_id, company_id, name, department, title, "
-                     "phone, email, note, created_at) VALUES ('k1', '" + seed_->tenant_id() +
-                     "', '" + older + "', '山田', '', '', '', 'y@example.jp', 'メモ', '2026-01-01T00:00')");
+    seed_->exec("UPDATE companies SET created_at = '2026-02-01T09:00' WHERE id = ?", newer);
+    seed_->exec(
+        "INSERT INTO contacts (id, tenant_id, company_id, name, department, title, phone, "
+        "email, note, created_at) VALUES ('k1', ?, ?, '山田', '', '', '', 'y@example.jp', "
+        "'メモ', '2026-01-01T00:00')",
+        seed_->tenant_id(), older);
 
     auto res = post("/api/export/companies", "{}");
     ASSERT_TRUE(res);
@@ -69,9 +71,10 @@ TEST_F(ExportTest, ActivitiesNeverHoldTheirOwnExport) {
     const auto id = seed_->company("株式会社履歴");
     server_->client()->Post("/api/companies/" + id + "/notes", R"({"detail": "-1 と記録"})",
                             "application/json");
-    seed_->db().exec("INSERT INTO activities (id, tenant_id, company_id, at, user, type, detail) "
-                     "VALUES ('sys1', '" + seed_->tenant_id() +
-                     "', NULL, '2020-01-01T08:00', 'システム', '収集', '全体')");
+    seed_->exec(
+        "INSERT INTO activities (id, tenant_id, company_id, at, user, type, detail) "
+        "VALUES ('sys1', ?, NULL, '2020-01-01T08:00', 'システム', '収集', '全体')",
+        seed_->tenant_id());
     auto res = post("/api/export/activities", R"({"ids": null})");
     ASSERT_TRUE(res);
     ASSERT_EQ(res->status, 200);
@@ -119,9 +122,11 @@ TEST_F(ExportTest, ReportRangeAndFormat) {
     // The client library hands header values back percent-decoded; the wire form is unit-tested.
     EXPECT_EQ(xlsx->get_header_value("X-Filename"), "営業レポート_20250101-20260102.xlsx");
     const auto company = seed_->company("株式会社架電先");
-    seed_->db().exec("INSERT INTO call_logs (id, tenant_id, company_id, at, user, phone, result, "
-                     "note, next_at) VALUES ('c1', '" + seed_->tenant_id() + "', '" + company +
-                     "', '2026-12-15T18:00', '担当者', '', '折り返し待ち', '', '')");
+    seed_->exec(
+        "INSERT INTO call_logs (id, tenant_id, company_id, at, user, phone, result, note, "
+        "next_at) VALUES ('c1', ?, ?, '2026-12-15T18:00', '担当者', '', '折り返し待ち', '', "
+        "'')",
+        seed_->tenant_id(), company);
     auto pdf = post("/api/export/report",
                     R"({"start": "2026-12-01", "end": "2026-12-15", "format": "pdf"})");
     ASSERT_TRUE(pdf);

@@ -26,14 +26,14 @@ protected:
         return answer(server_->client()->Post("/api/jobs/csv", extra));
     }
     void key(const std::string& name, const std::string& value = "sealed") {
-        seed_->db().exec(
+        seed_->exec(
             "INSERT INTO credentials (id, tenant_id, key, encrypted_value, masked, status, "
-            "last_checked_at, message) VALUES ('k-" + name + "', '" + seed_->tenant_id() + "', '" +
-            name + "', '" + value + "', '', '接続OK', '', '')");
+            "last_checked_at, message) VALUES ('k-' || ?1, ?2, ?1, ?3, '', '接続OK', '', '')",
+            name, seed_->tenant_id(), value);
     }
     long long count(const std::string& sql) { return seed_->count(sql); }
     std::string stored_params(const std::string& job_id) {
-        return seed_->text("SELECT params FROM jobs WHERE id = '" + job_id + "'");
+        return seed_->text("SELECT params FROM jobs WHERE id = ?", job_id);
     }
 };
 
@@ -132,7 +132,7 @@ TEST_F(JobsApiTest, GenerationAndStop) {
 
     const std::string id = job.body["id"];
     EXPECT_EQ(send("POST", "/api/jobs/" + id + "/stop").body["status"], "停止");
-    seed_->db().exec("UPDATE jobs SET status = '完了' WHERE id = '" + id + "'");
+    seed_->exec("UPDATE jobs SET status = '完了' WHERE id = ?", id);
     EXPECT_EQ(send("POST", "/api/jobs/" + id + "/stop").body["status"], "完了");
     const auto unknown = send("POST", "/api/jobs/nope/stop");
     EXPECT_EQ(unknown.status, 404);

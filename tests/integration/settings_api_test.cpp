@@ -220,10 +220,11 @@ TEST_F(SettingsApiTest, SettingsAreStoredLoggedAndShownInTheSnapshot) {
     answer = send("PUT", "/api/credentials/nta", {{"pending", true}});
     EXPECT_EQ(answer.body["status"], "発行待ち");
     EXPECT_EQ(answer.body["configured"], false);
-    seed_->db().exec(
+    seed_->exec(
         "INSERT INTO credentials (id, tenant_id, key, encrypted_value, masked, status, "
-        "last_checked_at, message) VALUES ('g1', '" +
-        seed_->tenant_id() + "', 'gmail', 'sealed', 'a@example.jp', '接続OK', '', '')");
+        "last_checked_at, message) VALUES ('g1', ?, 'gmail', 'sealed', 'a@example.jp', '接続OK', "
+        "'', '')",
+        seed_->tenant_id());
     answer = send("DELETE", "/api/credentials/gmail");
     EXPECT_EQ(answer.body["status"], "未設定");
     EXPECT_EQ(answer.body["configured"], false);
