@@ -3,6 +3,7 @@
 //
 //   bench_api_latency [requests]   (default 300 per phase; prints p50 and p99 of each phase)
 #include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
 
 #include <algorithm>
 #include <chrono>
@@ -86,7 +87,10 @@ int main(int argc, char** argv) {
     const std::string job_id = json::parse(job->body)["id"];
     SQLite::Database db((folder.path() / "kovanta.db").string(), SQLite::OPEN_READONLY);
     const auto status = [&] {
-        return db.execAndGet("SELECT status FROM jobs WHERE id = '" + job_id + "'").getString();
+        SQLite::Statement query(db, "SELECT status FROM jobs WHERE id = ?");
+        query.bind(1, job_id);
+        query.executeStep();
+        return query.getColumn(0).getString();
     };
     while (status() == "待機中") std::this_thread::sleep_for(std::chrono::milliseconds(20));
     const auto busy = patch_latencies(*client, ids, requests);

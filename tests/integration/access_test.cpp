@@ -7,7 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include "support/server_process.hpp"
+#include "support/api_fixture.hpp"
 
 namespace itest {
 namespace {
@@ -42,21 +42,7 @@ std::string answer_to_head(int port, const std::string& head) {
     return answer;
 }
 
-class AccessTest : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() {
-        folder_ = new TempFolder();
-        server_ = new ServerProcess({folder_->path(), {}, {}, true});
-    }
-    static void TearDownTestSuite() {
-        delete server_;
-        delete folder_;
-    }
-    static TempFolder* folder_;
-    static ServerProcess* server_;
-};
-TempFolder* AccessTest::folder_ = nullptr;
-ServerProcess* AccessTest::server_ = nullptr;
+class AccessTest : public ApiTest<> {};
 
 TEST_F(AccessTest, TokenForms) {
     const std::string token = kTestToken;

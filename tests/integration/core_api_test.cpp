@@ -4,42 +4,15 @@
 
 #include <nlohmann/json.hpp>
 
-#include "support/seed.hpp"
-#include "support/server_process.hpp"
+#include "support/api_fixture.hpp"
 
 namespace itest {
 namespace {
 
 using nlohmann::json;
 
-class CoreApiTest : public ::testing::Test {
+class CoreApiTest : public ApiTest<> {
 protected:
-    static void SetUpTestSuite() {
-        folder_ = new TempFolder();
-        server_ = new ServerProcess({folder_->path(), {}, {}, true});
-        seed_ = new Seed(folder_->path() / "kovanta.db");
-    }
-    static void TearDownTestSuite() {
-        delete seed_;
-        delete server_;
-        delete folder_;
-    }
-
-    struct Answer {
-        int status;
-        json body;
-    };
-    Answer send(const std::string& method, const std::string& path, const json& body = json::object()) {
-        auto client = server_->client();
-        const auto text = body.dump();
-        httplib::Result res = method == "POST"    ? client->Post(path, text, "application/json")
-                              : method == "PATCH" ? client->Patch(path, text, "application/json")
-                              : method == "PUT"   ? client->Put(path, text, "application/json")
-                                                  : client->Delete(path);
-        EXPECT_TRUE(res) << method << " " << path;
-        if (!res) return {0, json()};
-        return {res->status, json::parse(res->body, nullptr, false)};
-    }
     // A fingerprint of every table that a refused request must leave unchanged.
     std::string state() {
         return seed_->text(
@@ -50,14 +23,7 @@ protected:
             "group_concat(status || subject, ';') FROM messages) || '|' || (SELECT count(*) FROM "
             "call_logs)");
     }
-
-    static TempFolder* folder_;
-    static ServerProcess* server_;
-    static Seed* seed_;
 };
-TempFolder* CoreApiTest::folder_ = nullptr;
-ServerProcess* CoreApiTest::server_ = nullptr;
-Seed* CoreApiTest::seed_ = nullptr;
 
 // The interface reloads the snapshot every few seconds while a job runs: while nothing was
 // committed it answers 304 to the tag it gave, and any commit (here straight into the file, as the
@@ -149,9 +115,13 @@ TEST_F(CoreApiTest, CompanyChanges) {
     EXPECT_EQ(a.body["owner"], "佐藤");
     EXPECT_EQ(a.body["tags"], json::array({"重要"}));
     EXPECT_EQ(a.body["contacts"], json::array());
-    EXPECT_EQ(seed_->count("SELECT count(*) FROM activities WHERE company_id = '" + id + "' AND type = 'ステータス変更'"), 0);
-    EXPECT_EQ(seed_->text("SELECT detail FROM activities WHERE company_id = '" + id + "' AND type = '担当変更'"),
-              "担当者を 佐藤 に変更");
+    EXPECT_EQ(
+        seed_->count(
+            "SELECT count(*) FROM activities WHERE company_id = ? AND type = 'ステータス変更'", id),
+        0);
+    EXPECT_EQ(
+        seed_->text("SELECT detail FROM activities WHERE company_id = ? AND type = '担当変更'", id),
+        "担当者を 佐藤 に変更");
 
     a = send("PATCH", "/api/companies/" + id, {{"clearSalesRefusal", true}, {"reason", "先方了承"}, {"unsubscribed", true}});
     EXPECT_EQ(a.body["salesRefusal"], "");
@@ -167,10 +137,12 @@ TEST_F(CoreApiTest, CompanyChanges) {
     const auto other = seed_->company("株式会社一括");
     a = send("POST", "/api/companies/bulk", {{"ids", {id, other, other}}, {"status", "保留"}, {"owner", "鈴木"}});
     EXPECT_EQ(a.body["updated"], 3);
-    EXPECT_EQ(seed_->text("SELECT status || owner FROM companies WHERE id = '" + other + "'"), "未着手鈴木");
+    EXPECT_EQ(seed_->text("SELECT status || owner FROM companies WHERE id = ?", other),
+              "未着手鈴木");
     a = send("POST", "/api/companies/bulk", {{"ids", {other}}, {"status", "受注"}});
-    EXPECT_EQ(seed_->text("SELECT detail FROM activities WHERE company_id = '" + other +
-                          "' AND type = 'ステータス変更'"),
+    EXPECT_EQ(seed_->text(
+                  "SELECT detail FROM activities WHERE company_id = ? AND type = 'ステータス変更'",
+                  other),
               "未着手 → 受注（一括変更）");
 }
 
@@ -180,19 +152,20 @@ TEST_F(CoreApiTest, CallsMoveStatusAndSetWarnings) {
                   {{"result", "不在"}, {"note", "折り返し待ち"}, {"nextAt", "2026-05-20T10:00"}});
     EXPECT_EQ(a.status, 200);
     EXPECT_EQ(a.body["phone"], "078-111-2222");
-    EXPECT_EQ(seed_->text("SELECT detail FROM activities WHERE company_id = '" + id + "' AND type = '架電'"),
-              "078-111-2222 → 不在。次回 05/20 10:00（折り返し待ち）");
-    EXPECT_EQ(seed_->text("SELECT status || next_call_at FROM companies WHERE id = '" + id + "'"),
+    EXPECT_EQ(
+        seed_->text("SELECT detail FROM activities WHERE company_id = ? AND type = '架電'", id),
+        "078-111-2222 → 不在。次回 05/20 10:00（折り返し待ち）");
+    EXPECT_EQ(seed_->text("SELECT status || next_call_at FROM companies WHERE id = ?", id),
               "アプローチ中2026-05-20T10:00");
 
-    seed_->db().exec("UPDATE companies SET status = '受注' WHERE id = '" + id + "'");
+    seed_->exec("UPDATE companies SET status = '受注' WHERE id = ?", id);
     send("POST", "/api/companies/" + id + "/calls", {{"result", "アポ獲得"}});
-    EXPECT_EQ(seed_->text("SELECT status || '|' || next_call_at FROM companies WHERE id = '" + id + "'"),
+    EXPECT_EQ(seed_->text("SELECT status || '|' || next_call_at FROM companies WHERE id = ?", id),
               "商談中|");
 
     const auto silent = seed_->company("株式会社番号なし");
     send("POST", "/api/companies/" + silent + "/calls", {{"result", "NG（以後架電しない）"}});
-    EXPECT_EQ(seed_->count("SELECT call_ng FROM companies WHERE id = '" + silent + "'"), 1);
+    EXPECT_EQ(seed_->count("SELECT call_ng FROM companies WHERE id = ?", silent), 1);
     EXPECT_EQ(seed_->count("SELECT count(*) FROM suppressions WHERE kind = '電話番号' AND value = ''"), 0);
     send("POST", "/api/companies/" + id + "/calls", {{"result", "NG"}});
     EXPECT_EQ(seed_->count("SELECT count(*) FROM suppressions WHERE kind = '電話番号' AND value = '078-111-2222'"), 1);
@@ -213,11 +186,12 @@ TEST_F(CoreApiTest, ContactsLeaveNoPersonalTrace) {
     EXPECT_EQ(a.body["department"], "");
     a = send("DELETE", "/api/contacts/" + contact);
     EXPECT_EQ(a.body, (json{{"deleted", contact}}));
-    EXPECT_EQ(seed_->text("SELECT group_concat(detail, '/') FROM (SELECT detail FROM activities WHERE company_id = '" +
-                          id + "' AND type = '連絡先' ORDER BY rowid)"),
+    EXPECT_EQ(seed_->text("SELECT group_concat(detail, '/') FROM (SELECT detail FROM activities "
+                          "WHERE company_id = ? AND type = '連絡先' ORDER BY rowid)",
+                          id),
               "連絡先を追加（営業部 部長）/連絡先を編集（担当者）/連絡先を削除（担当者）");
     EXPECT_EQ(seed_->count("SELECT count(*) FROM activities WHERE detail LIKE '%山田%' OR detail LIKE '%090-0000%'"), 0);
-    EXPECT_EQ(seed_->count("SELECT count(*) FROM contacts WHERE id = '" + contact + "'"), 0);
+    EXPECT_EQ(seed_->count("SELECT count(*) FROM contacts WHERE id = ?", contact), 0);
 }
 
 TEST_F(CoreApiTest, DraftsApprovalAndForms) {
@@ -238,9 +212,11 @@ TEST_F(CoreApiTest, DraftsApprovalAndForms) {
     const auto form = seed_->message(id, "form", "下書き", "https://example.jp/contact");
     a = send("POST", "/api/messages/" + form + "/form-sent", json::object());
     EXPECT_EQ(a.body["status"], "送信済み");
-    EXPECT_EQ(seed_->text("SELECT status FROM companies WHERE id = '" + id + "'"), "アプローチ中");
-    EXPECT_EQ(seed_->text("SELECT detail FROM activities WHERE type = 'フォーム送信' AND company_id = '" + id + "'"),
-              "問い合わせフォームから送信: https://example.jp/contact");
+    EXPECT_EQ(seed_->text("SELECT status FROM companies WHERE id = ?", id), "アプローチ中");
+    EXPECT_EQ(
+        seed_->text("SELECT detail FROM activities WHERE type = 'フォーム送信' AND company_id = ?",
+                    id),
+        "問い合わせフォームから送信: https://example.jp/contact");
 }
 
 TEST_F(CoreApiTest, ASuppressionStopsScheduledMail) {
@@ -252,17 +228,17 @@ TEST_F(CoreApiTest, ASuppressionStopsScheduledMail) {
     ASSERT_EQ(a.status, 200);
     EXPECT_EQ(a.body["value"], "stop-example.jp");
     for (const auto& m : {first, second}) {
-        EXPECT_EQ(seed_->text("SELECT status || '|' || error FROM messages WHERE id = '" + m + "'"),
+        EXPECT_EQ(seed_->text("SELECT status || '|' || error FROM messages WHERE id = ?", m),
                   "送信停止|配信停止リストに登録されたため");
     }
-    EXPECT_EQ(seed_->text("SELECT status FROM messages WHERE id = '" + elsewhere + "'"), "送信予約");
+    EXPECT_EQ(seed_->text("SELECT status FROM messages WHERE id = ?", elsewhere), "送信予約");
     EXPECT_EQ(seed_->text("SELECT detail FROM activities WHERE type = '配信停止' ORDER BY rowid DESC LIMIT 1"),
               "ドメイン「Stop-Example.JP」を登録（手動登録）");
 
     const std::string entry = a.body["id"];
     a = send("DELETE", "/api/suppressions/" + entry);
     EXPECT_EQ(a.body, (json{{"deleted", entry}}));
-    EXPECT_EQ(seed_->text("SELECT status FROM messages WHERE id = '" + first + "'"), "送信停止");
+    EXPECT_EQ(seed_->text("SELECT status FROM messages WHERE id = ?", first), "送信停止");
 }
 
 }  // namespace

@@ -82,7 +82,7 @@ TEST(CrashRecovery, RandomKillsLoseNothingTheServerConfirmed) {
         ASSERT_EQ(seed_db.count("SELECT count(*) - count(DISTINCT lead_key) FROM companies"), 0)
             << "after kill " << kills;
         for (const auto& [id, tag] : confirmed) {
-            ASSERT_EQ(seed_db.text("SELECT owner FROM companies WHERE id = '" + id + "'"), tag)
+            ASSERT_EQ(seed_db.text("SELECT owner FROM companies WHERE id = ?", id), tag)
                 << "after kill " << kills;
         }
     }
@@ -96,8 +96,8 @@ TEST(CrashRecovery, RandomKillsLoseNothingTheServerConfirmed) {
     EXPECT_EQ(seed_db.count("SELECT count(*) FROM companies"), kSites);
     EXPECT_EQ(seed_db.count("SELECT count(*) FROM companies WHERE analysis IS NULL"), 0);
     for (const auto& [id, tag] : confirmed) {
-        EXPECT_EQ(seed_db.text("SELECT owner FROM companies WHERE id = '" + id + "'"), tag);
-        EXPECT_EQ(seed_db.text("SELECT tags FROM companies WHERE id = '" + id + "'"),
+        EXPECT_EQ(seed_db.text("SELECT owner FROM companies WHERE id = ?", id), tag);
+        EXPECT_EQ(seed_db.text("SELECT tags FROM companies WHERE id = ?", id),
                   json::array({tag}).dump());
     }
     std::cout << "crash test: seed " << seed << ", " << kills << " kills, " << changes

@@ -6,8 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <regex>
 
-#include "support/seed.hpp"
-#include "support/server_process.hpp"
+#include "support/api_fixture.hpp"
 
 namespace itest {
 namespace {
@@ -23,28 +22,22 @@ std::string read_command(const std::string& command) {
     return out;
 }
 
-class ExportTest : public ::testing::Test {
+class ExportTest : public ApiTest<ServerLifetime::kPerTest> {
 protected:
-    void SetUp() override {
-        server_ = std::make_unique<ServerProcess>(ServerOptions{folder_.path(), {}, {}, true});
-        seed_ = std::make_unique<Seed>(folder_.path() / "kovanta.db");
-    }
     httplib::Result post(const std::string& path, const std::string& body) {
         return server_->client()->Post(path, body, "application/json");
     }
-
-    TempFolder folder_;
-    std::unique_ptr<ServerProcess> server_;
-    std::unique_ptr<Seed> seed_;
 };
 
 TEST_F(ExportTest, CompaniesAsExcelReadsThem) {
     const auto older = seed_->company("=HYPERLINK(\"x\")", R"(["078-1", "078-2"])");
     const auto newer = seed_->company("株式会社\"引用\",カンマ");
-    seed_->db().exec("UPDATE companies SET created_at = '2026-02-01T09:00' WHERE id = '" + newer + "'");
-    seed_->db().exec("INSERT INTO contacts (id, tenant_id, company_id, name, department, title, "
-                     "phone, email, note, created_at) VALUES ('k1', '" + seed_->tenant_id() +
-                     "', '" + older + "', '山田', '', '', '', 'y@example.jp', 'メモ', '2026-01-01T00:00')");
+    seed_->exec("UPDATE companies SET created_at = '2026-02-01T09:00' WHERE id = ?", newer);
+    seed_->exec(
+        "INSERT INTO contacts (id, tenant_id, company_id, name, department, title, phone, "
+        "email, note, created_at) VALUES ('k1', ?, ?, '山田', '', '', '', 'y@example.jp', "
+        "'メモ', '2026-01-01T00:00')",
+        seed_->tenant_id(), older);
 
     auto res = post("/api/export/companies", "{}");
     ASSERT_TRUE(res);
@@ -78,9 +71,10 @@ TEST_F(ExportTest, ActivitiesNeverHoldTheirOwnExport) {
     const auto id = seed_->company("株式会社履歴");
     server_->client()->Post("/api/companies/" + id + "/notes", R"({"detail": "-1 と記録"})",
                             "application/json");
-    seed_->db().exec("INSERT INTO activities (id, tenant_id, company_id, at, user, type, detail) "
-                     "VALUES ('sys1', '" + seed_->tenant_id() +
-                     "', NULL, '2020-01-01T08:00', 'システム', '収集', '全体')");
+    seed_->exec(
+        "INSERT INTO activities (id, tenant_id, company_id, at, user, type, detail) "
+        "VALUES ('sys1', ?, NULL, '2020-01-01T08:00', 'システム', '収集', '全体')",
+        seed_->tenant_id());
     auto res = post("/api/export/activities", R"({"ids": null})");
     ASSERT_TRUE(res);
     ASSERT_EQ(res->status, 200);
@@ -128,9 +122,11 @@ TEST_F(ExportTest, ReportRangeAndFormat) {
     // The client library hands header values back percent-decoded; the wire form is unit-tested.
     EXPECT_EQ(xlsx->get_header_value("X-Filename"), "営業レポート_20250101-20260102.xlsx");
     const auto company = seed_->company("株式会社架電先");
-    seed_->db().exec("INSERT INTO call_logs (id, tenant_id, company_id, at, user, phone, result, "
-                     "note, next_at) VALUES ('c1', '" + seed_->tenant_id() + "', '" + company +
-                     "', '2026-12-15T18:00', '担当者', '', '折り返し待ち', '', '')");
+    seed_->exec(
+        "INSERT INTO call_logs (id, tenant_id, company_id, at, user, phone, result, note, "
+        "next_at) VALUES ('c1', ?, ?, '2026-12-15T18:00', '担当者', '', '折り返し待ち', '', "
+        "'')",
+        seed_->tenant_id(), company);
     auto pdf = post("/api/export/report",
                     R"({"start": "2026-12-01", "end": "2026-12-15", "format": "pdf"})");
     ASSERT_TRUE(pdf);
@@ -139,7 +135,7 @@ TEST_F(ExportTest, ReportRangeAndFormat) {
     EXPECT_EQ(pdf->get_header_value("Content-Type"), "application/pdf");
     EXPECT_EQ(pdf->get_header_value("X-Filename"), "営業レポート_20261201-20261215.pdf");
     // The document reads back with its range and the call of the range's last evening.
-    const auto file = folder_.path() / "report.pdf";
+    const auto file = folder_->path() / "report.pdf";
     std::ofstream(file, std::ios::binary) << pdf->body;
     const std::string text = read_command("pdftotext -enc UTF-8 '" + file.string() + "' -");
     EXPECT_NE(text.find("期間 2026-12-01 〜 2026-12-15"), std::string::npos) << text;

@@ -95,7 +95,8 @@ void wait_for_companies(Seed& seed, long long count) {
 
 // Waits until the job's row says 実行中.
 void wait_running(Seed& seed, const std::string& job_id) {
-    for (int i = 0; i < 200 && seed.text("SELECT status FROM jobs WHERE id = '" + job_id + "'") != "実行中"; ++i) {
+    for (int i = 0;
+         i < 200 && seed.text("SELECT status FROM jobs WHERE id = ?", job_id) != "実行中"; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(25));
     }
 }
@@ -116,8 +117,8 @@ TEST(JobFlow, WhatTheUserChangesWhileTheModelWritesSurvives) {
     Seed seed(folder.path() / "kovanta.db");
     const auto id = seed.company("ゆっくり分析される会社", R"(["078-111-2222"])",
                                  R"(["info@slow.example.jp"])", "https://slow.example.jp/");
-    seed.db().exec("UPDATE companies SET site_excerpt = '会計ソフトの導入支援をしています' WHERE id = '" +
-                   id + "'");
+    seed.exec("UPDATE companies SET site_excerpt = '会計ソフトの導入支援をしています' WHERE id = ?",
+              id);
     fakes.set_config({{"gemini", {{"delay_ms", 1500}}}});
 
     const auto job = call(*client, "POST", "/api/jobs/generate", {{"companyIds", {id}}});
@@ -171,7 +172,7 @@ TEST(JobFlow, KilledServerRunsTheJobAgainWithoutDuplicates) {
         ASSERT_GE(seed.count("SELECT count(*) FROM companies"), 2);
         server.process().kill_now(SIGKILL);
         server.process().wait_exit(std::chrono::seconds(5));
-        EXPECT_EQ(seed.text("SELECT status FROM jobs WHERE id = '" + job_id + "'"), "実行中");
+        EXPECT_EQ(seed.text("SELECT status FROM jobs WHERE id = ?", job_id), "実行中");
     }
     ServerProcess again(worker_options(folder.path(), fakes));
     auto client = again.client();
@@ -238,7 +239,7 @@ TEST(JobFlow, TerminationEndsARunningJobAtOnceAndTheNextStartFinishesIt) {
         // Each site answers after 3 s and the rest of the list would take half a minute: the
         // transfer under way is cut off and the job stops before it stores anything more.
         EXPECT_TRUE(server.process().wait_exit(std::chrono::milliseconds(2500)));
-        EXPECT_EQ(seed.text("SELECT status FROM jobs WHERE id = '" + job_id + "'"), "待機中");
+        EXPECT_EQ(seed.text("SELECT status FROM jobs WHERE id = ?", job_id), "待機中");
     }
     ServerProcess again(worker_options(folder.path(), fakes));
     auto client = again.client();

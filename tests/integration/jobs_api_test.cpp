@@ -4,8 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "support/seed.hpp"
-#include "support/server_process.hpp"
+#include "support/api_fixture.hpp"
 
 namespace itest {
 namespace {
@@ -14,62 +13,29 @@ using nlohmann::json;
 
 constexpr const char* kMissing = "が未登録です（設定 → 外部サービスで登録してください）";
 
-class JobsApiTest : public ::testing::Test {
+class JobsApiTest : public ApiTest<> {
 protected:
-    static void SetUpTestSuite() {
-        folder_ = new TempFolder();
-        server_ = new ServerProcess({folder_->path(), {}, {}, true});
-        seed_ = new Seed(folder_->path() / "kovanta.db");
-    }
-    static void TearDownTestSuite() {
-        delete seed_;
-        delete server_;
-        delete folder_;
-    }
     void SetUp() override {
         seed_->db().exec("DELETE FROM credentials; DELETE FROM jobs; DELETE FROM schedules; "
                          "DELETE FROM activities");
     }
 
-    struct Answer {
-        int status;
-        json body;
-    };
-    static Answer answer(const httplib::Result& res) {
-        EXPECT_TRUE(res);
-        if (!res) return {0, json()};
-        return {res->status, json::parse(res->body, nullptr, false)};
-    }
-    Answer send(const std::string& method, const std::string& path, const json& body = json::object()) {
-        auto client = server_->client();
-        const auto text = body.dump();
-        return answer(method == "POST"  ? client->Post(path, text, "application/json")
-                      : method == "PUT" ? client->Put(path, text, "application/json")
-                                        : client->Delete(path));
-    }
     Answer upload(const std::string& filename, const std::string& bytes,
                   httplib::MultipartFormDataItems extra = {}) {
         extra.push_back({"file", bytes, filename, "text/csv"});
         return answer(server_->client()->Post("/api/jobs/csv", extra));
     }
     void key(const std::string& name, const std::string& value = "sealed") {
-        seed_->db().exec(
+        seed_->exec(
             "INSERT INTO credentials (id, tenant_id, key, encrypted_value, masked, status, "
-            "last_checked_at, message) VALUES ('k-" + name + "', '" + seed_->tenant_id() + "', '" +
-            name + "', '" + value + "', '', '接続OK', '', '')");
+            "last_checked_at, message) VALUES ('k-' || ?1, ?2, ?1, ?3, '', '接続OK', '', '')",
+            name, seed_->tenant_id(), value);
     }
     long long count(const std::string& sql) { return seed_->count(sql); }
     std::string stored_params(const std::string& job_id) {
-        return seed_->text("SELECT params FROM jobs WHERE id = '" + job_id + "'");
+        return seed_->text("SELECT params FROM jobs WHERE id = ?", job_id);
     }
-
-    static TempFolder* folder_;
-    static ServerProcess* server_;
-    static Seed* seed_;
 };
-TempFolder* JobsApiTest::folder_ = nullptr;
-ServerProcess* JobsApiTest::server_ = nullptr;
-Seed* JobsApiTest::seed_ = nullptr;
 
 TEST_F(JobsApiTest, CollectionRequestsNeedTheirKeysAndStoreANormalisedJob) {
     const json places = {{"keywords", {"税理士"}}, {"areas", {"神戸市", "明石市"}}, {"pages", 9}};
@@ -166,7 +132,7 @@ TEST_F(JobsApiTest, GenerationAndStop) {
 
     const std::string id = job.body["id"];
     EXPECT_EQ(send("POST", "/api/jobs/" + id + "/stop").body["status"], "停止");
-    seed_->db().exec("UPDATE jobs SET status = '完了' WHERE id = '" + id + "'");
+    seed_->exec("UPDATE jobs SET status = '完了' WHERE id = ?", id);
     EXPECT_EQ(send("POST", "/api/jobs/" + id + "/stop").body["status"], "完了");
     const auto unknown = send("POST", "/api/jobs/nope/stop");
     EXPECT_EQ(unknown.status, 404);

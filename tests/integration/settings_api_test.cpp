@@ -10,8 +10,7 @@
 
 #include "fakes/fakes_process.hpp"
 #include "platform/local_time.hpp"
-#include "support/seed.hpp"
-#include "support/server_process.hpp"
+#include "support/api_fixture.hpp"
 
 namespace itest {
 namespace {
@@ -23,23 +22,19 @@ std::string yesterday() {
                                   "%Y-%m-%d");
 }
 
-class SettingsApiTest : public ::testing::Test {
+class SettingsApiTest : public ApiTest<> {
   protected:
     static void SetUpTestSuite() {
-        fakes_ = new fakes::FakesProcess();
-        folder_ = new TempFolder();
+        fakes_ = std::make_unique<fakes::FakesProcess>();
         std::map<std::string, std::optional<std::string>> env;
         for (const char* name : {"KOVANTA_SERPER_URL", "KOVANTA_GEMINI_URL", "KOVANTA_NTA_URL"}) {
             env[name] = fakes_->base_url();
         }
-        server_ = new ServerProcess({folder_->path(), {}, env, true});
-        seed_ = new Seed(folder_->path() / "kovanta.db");
+        start(env);
     }
     static void TearDownTestSuite() {
-        delete seed_;
-        delete server_;
-        delete folder_;
-        delete fakes_;
+        stop();
+        fakes_.reset();
     }
     void SetUp() override {
         fakes_->reset();
@@ -49,22 +44,6 @@ class SettingsApiTest : public ::testing::Test {
             "rules = '{}', budget = '{}'");
     }
 
-    struct Answer {
-        int status;
-        json body;
-    };
-    Answer send(const std::string& method, const std::string& path,
-                const json& body = json::object()) {
-        auto client = server_->client();
-        client->set_read_timeout(60, 0);
-        const auto text = body.dump();
-        httplib::Result res = method == "POST"  ? client->Post(path, text, "application/json")
-                              : method == "PUT" ? client->Put(path, text, "application/json")
-                                                : client->Delete(path);
-        EXPECT_TRUE(res) << method << " " << path;
-        if (!res) return {0, json()};
-        return {res->status, json::parse(res->body, nullptr, false)};
-    }
     long long count(const std::string& sql) { return seed_->count(sql); }
     std::vector<std::string> activity_details() {
         std::vector<std::string> details;
@@ -80,15 +59,8 @@ class SettingsApiTest : public ::testing::Test {
         return text.str() + server_->process().output();
     }
 
-    static fakes::FakesProcess* fakes_;
-    static TempFolder* folder_;
-    static ServerProcess* server_;
-    static Seed* seed_;
+    static inline std::unique_ptr<fakes::FakesProcess> fakes_;
 };
-fakes::FakesProcess* SettingsApiTest::fakes_ = nullptr;
-TempFolder* SettingsApiTest::folder_ = nullptr;
-ServerProcess* SettingsApiTest::server_ = nullptr;
-Seed* SettingsApiTest::seed_ = nullptr;
 
 TEST_F(SettingsApiTest, SavedKeysAreTestedAgainstTheirServiceAndNeverShownOrLogged) {
     fakes_->set_config({{"gemini", {{"models", {"gemini-a", "gemini-b"}}}}});
@@ -248,10 +220,11 @@ TEST_F(SettingsApiTest, SettingsAreStoredLoggedAndShownInTheSnapshot) {
     answer = send("PUT", "/api/credentials/nta", {{"pending", true}});
     EXPECT_EQ(answer.body["status"], "発行待ち");
     EXPECT_EQ(answer.body["configured"], false);
-    seed_->db().exec(
+    seed_->exec(
         "INSERT INTO credentials (id, tenant_id, key, encrypted_value, masked, status, "
-        "last_checked_at, message) VALUES ('g1', '" +
-        seed_->tenant_id() + "', 'gmail', 'sealed', 'a@example.jp', '接続OK', '', '')");
+        "last_checked_at, message) VALUES ('g1', ?, 'gmail', 'sealed', 'a@example.jp', '接続OK', "
+        "'', '')",
+        seed_->tenant_id());
     answer = send("DELETE", "/api/credentials/gmail");
     EXPECT_EQ(answer.body["status"], "未設定");
     EXPECT_EQ(answer.body["configured"], false);

@@ -1,6 +1,7 @@
 #include "app/db/schema.hpp"
 
 #include <SQLiteCpp/Statement.h>
+#include <SQLiteCpp/VariadicBind.h>
 #include <gtest/gtest.h>
 
 #include "app/access/account.hpp"
@@ -77,12 +78,16 @@ TEST(Schema, UniqueLeadKeyAndForeignKeysHold) {
     EXPECT_THROW(insert_company(uow.db(), company("no-such-tenant", "place:xyz")),
                  SQLite::Exception);
 
-    uow.db().exec("INSERT INTO messages (id, tenant_id, company_id, channel, \"to\", subject, body, "
-                  "status, profile_id, scheduled_at, sent_at, approved_by, error, "
-                  "unsubscribe_token) VALUES ('m1', '" + tenant.id + "', '" + first.id +
-                  "', 'email', '', '', '', '下書き', '', '', '', '', '', 'x')");
-    EXPECT_THROW(uow.db().exec("DELETE FROM companies WHERE id = '" + first.id + "'"),
-                 SQLite::Exception);
+    SQLite::Statement message(
+        uow.db(),
+        "INSERT INTO messages (id, tenant_id, company_id, channel, \"to\", subject, body, status, "
+        "profile_id, scheduled_at, sent_at, approved_by, error, unsubscribe_token) VALUES "
+        "('m1', ?, ?, 'email', '', '', '', '下書き', '', '', '', '', '', 'x')");
+    SQLite::bind(message, tenant.id, first.id);
+    message.exec();
+    SQLite::Statement remove(uow.db(), "DELETE FROM companies WHERE id = ?");
+    remove.bind(1, first.id);
+    EXPECT_THROW(remove.exec(), SQLite::Exception);
 }
 
 TEST(Schema, StampsSortAsTextAndLongValuesStayWhole) {

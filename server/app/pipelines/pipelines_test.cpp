@@ -74,7 +74,10 @@ protected:
         return *db::find_job(reader.db(), database_.tenant_id(), job.id);
     }
 
-    long long count(const std::string& sql) { return database_.count(sql); }
+    template <class... Args>
+    long long count(const std::string& sql, const Args&... args) {
+        return database_.count(sql, args...);
+    }
 
     static fakes::FakesProcess* fakes_;
     testing::JobsDatabase database_;
@@ -127,10 +130,10 @@ TEST_F(PipelinesTest, MapJobSkipsMergesAndStoresWithAnalysisAndDrafts) {
     EXPECT_EQ(fakes_->requests("/search").size(), 1u);
     EXPECT_EQ(count("SELECT count(*) FROM companies"), 4);
     EXPECT_EQ(count("SELECT count(*) FROM lead_aliases"), 2);
-    EXPECT_EQ(count("SELECT count(*) FROM companies WHERE id = '" + by_phone + "' AND "
-                    "json_array_length(phones) = 1"),
+    EXPECT_EQ(count("SELECT count(*) FROM companies WHERE id = ? AND json_array_length(phones) = 1",
+                    by_phone),
               1);
-    EXPECT_GE(count("SELECT count(*) FROM usage_records WHERE company_id = '" + by_site + "'"), 1);
+    EXPECT_GE(count("SELECT count(*) FROM usage_records WHERE company_id = ?", by_site), 1);
 
     db::UnitOfWork reader(database_.pool(), db::UnitOfWork::Mode::kRead);
     SQLite::Statement q(reader.db(),
@@ -146,22 +149,26 @@ TEST_F(PipelinesTest, MapJobSkipsMergesAndStoresWithAnalysisAndDrafts) {
     EXPECT_EQ(json::parse(q.getColumn(6).getString()), json::array({"sales@osaka-test-shoji.co.jp"}));
     q.reset();
 
-    EXPECT_EQ(count("SELECT count(*) FROM messages WHERE company_id = '" + stored +
-                    "' AND channel = 'email' AND status = '下書き' AND "
-                    "\"to\" = 'sales@osaka-test-shoji.co.jp' AND profile_id = 'profile-1'"),
+    EXPECT_EQ(count("SELECT count(*) FROM messages WHERE company_id = ? AND channel = 'email' AND "
+                    "status = '下書き' AND \"to\" = 'sales@osaka-test-shoji.co.jp' AND "
+                    "profile_id = 'profile-1'",
+                    stored),
               1);
-    EXPECT_EQ(count("SELECT count(*) FROM activities WHERE company_id = '" + stored +
-                    "' AND type = '収集' AND detail = 'マップ検索「条件」で取得'"),
+    EXPECT_EQ(count("SELECT count(*) FROM activities WHERE company_id = ? AND type = '収集' AND "
+                    "detail = 'マップ検索「条件」で取得'",
+                    stored),
               1);
-    EXPECT_EQ(count("SELECT count(*) FROM activities WHERE company_id = '" + stored +
-                    "' AND type = 'AI生成' AND detail LIKE '企業分析・架電メモ・下書き1件を生成'"),
+    EXPECT_EQ(count("SELECT count(*) FROM activities WHERE company_id = ? AND type = 'AI生成' AND "
+                    "detail LIKE '企業分析・架電メモ・下書き1件を生成'",
+                    stored),
               1);
     EXPECT_EQ(count("SELECT count(*) FROM activities WHERE detail LIKE 'ジョブ完了: マップ検索 / "
                     "条件（1社・約%円）'"),
               1);
-    EXPECT_GE(count("SELECT count(*) FROM usage_records WHERE job_id = '" + job.id +
-                    "' AND service = 'gemini_input'"),
-              1);
+    EXPECT_GE(
+        count("SELECT count(*) FROM usage_records WHERE job_id = ? AND service = 'gemini_input'",
+              job.id),
+        1);
 }
 
 TEST_F(PipelinesTest, RunAgainSharesOnlyWhatItSpentItself) {
@@ -306,16 +313,12 @@ TEST_F(PipelinesTest, GenerationJobOverSelectedCompanies) {
     const auto with_site = company("大阪テスト商事", {"06-6123-4567"},
                                    fakes_->site_url("enrich-osaka") + "/");
     const auto without_site = company("サイトなし", {});
-    {
-        db::UnitOfWork uow(database_.pool(), db::UnitOfWork::Mode::kWrite);
-        uow.db().exec("INSERT INTO messages (id, tenant_id, company_id, channel, \"to\", subject, "
-                      "body, status, profile_id, scheduled_at, sent_at, approved_by, error, "
-                      "unsubscribe_token) VALUES ('old-draft', '" + database_.tenant_id() +
-                      "', '" + with_site + "', 'email', 'a@b.jp', 's', 'b', '下書き', '', '', '', "
-                      "'', '', 't1'), ('sent', '" + database_.tenant_id() + "', '" + with_site +
-                      "', 'email', 'a@b.jp', 's', 'b', '送信済み', '', '', '', '', '', 't2')");
-        uow.commit();
-    }
+    database_.exec(
+        "INSERT INTO messages (id, tenant_id, company_id, channel, \"to\", subject, body, status, "
+        "profile_id, scheduled_at, sent_at, approved_by, error, unsubscribe_token) VALUES "
+        "('old-draft', ?1, ?2, 'email', 'a@b.jp', 's', 'b', '下書き', '', '', '', '', '', 't1'), "
+        "('sent', ?1, ?2, 'email', 'a@b.jp', 's', 'b', '送信済み', '', '', '', '', '', 't2')",
+        database_.tenant_id(), with_site);
 
     const auto job =
         run("generate", "AI生成", {{"companyIds", {with_site, "no-such-company", without_site}}});
@@ -326,15 +329,17 @@ TEST_F(PipelinesTest, GenerationJobOverSelectedCompanies) {
     EXPECT_EQ(job.found, 2);
     // Scraped first (it had a URL but no excerpt), then written; the old draft is replaced, the
     // sent message stays.
-    EXPECT_EQ(count("SELECT count(*) FROM companies WHERE id = '" + with_site +
-                    "' AND site_excerpt != '' AND analysis IS NOT NULL"),
+    EXPECT_EQ(count("SELECT count(*) FROM companies WHERE id = ? AND site_excerpt != '' AND "
+                    "analysis IS NOT NULL",
+                    with_site),
               1);
     EXPECT_EQ(count("SELECT count(*) FROM messages WHERE id IN ('old-draft', 'sent')"), 1);
-    EXPECT_EQ(count("SELECT count(*) FROM messages WHERE company_id = '" + with_site +
-                    "' AND status = '下書き'"),
+    EXPECT_EQ(count("SELECT count(*) FROM messages WHERE company_id = ? AND status = '下書き'",
+                    with_site),
               1);
-    EXPECT_EQ(count("SELECT count(*) FROM activities WHERE company_id = '" + without_site +
-                    "' AND detail = '公式サイトの内容が無いため生成をスキップ'"),
+    EXPECT_EQ(count("SELECT count(*) FROM activities WHERE company_id = ? AND "
+                    "detail = '公式サイトの内容が無いため生成をスキップ'",
+                    without_site),
               1);
 }
 

@@ -1,5 +1,8 @@
 #pragma once
 // Test support for the job code: a database with one tenant, its user and chosen keys.
+#include <SQLiteCpp/Statement.h>
+#include <SQLiteCpp/VariadicBind.h>
+
 #include <string>
 #include <vector>
 
@@ -34,16 +37,38 @@ public:
     db::ConnectionPool& pool() { return database_.pool(); }
     const std::string& tenant_id() const { return tenant_id_; }
     const std::string& user_id() const { return user_id_; }
-    long long count(const std::string& sql) {
+    // One statement with each `?` bound to the next argument, never pasted into the text. count()
+    // and text() read the first column of the first row (and throw when there is none); exec()
+    // commits its change.
+    template <class... Args>
+    long long count(const std::string& sql, const Args&... args) {
         db::UnitOfWork uow(pool(), db::UnitOfWork::Mode::kRead);
-        return uow.db().execAndGet(sql).getInt64();
+        return first_column(uow, sql, args...).getInt64();
     }
-    std::string text(const std::string& sql) {
+    template <class... Args>
+    std::string text(const std::string& sql, const Args&... args) {
         db::UnitOfWork uow(pool(), db::UnitOfWork::Mode::kRead);
-        return uow.db().execAndGet(sql).getString();
+        return first_column(uow, sql, args...).getString();
+    }
+    template <class... Args>
+    void exec(const std::string& sql, const Args&... args) {
+        db::UnitOfWork uow(pool(), db::UnitOfWork::Mode::kWrite);
+        SQLite::Statement q(uow.db(), sql);
+        SQLite::bind(q, args...);
+        q.exec();
+        uow.commit();
     }
 
 private:
+    template <class... Args>
+    static SQLite::Column first_column(db::UnitOfWork& uow, const std::string& sql,
+                                       const Args&... args) {
+        SQLite::Statement q(uow.db(), sql);
+        SQLite::bind(q, args...);
+        q.executeStep();
+        return q.getColumn(0);  // keeps the statement alive
+    }
+
     TempDatabase database_;
     std::string tenant_id_;
     std::string user_id_;

@@ -47,12 +47,6 @@ class RequestDatabase : public JobsDatabase {
         lease->exec("ROLLBACK");
         return true;
     }
-
-    void exec(const std::string& sql) {
-        db::UnitOfWork uow(pool(), db::UnitOfWork::Mode::kWrite);
-        uow.db().exec(sql);
-        uow.commit();
-    }
 };
 
 }  // namespace kovanta::testing

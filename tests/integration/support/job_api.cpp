@@ -5,6 +5,8 @@
 #include <chrono>
 #include <thread>
 
+#include "support/api_requests.hpp"
+
 namespace itest {
 
 using nlohmann::json;
@@ -27,11 +29,7 @@ ServerOptions worker_options(const std::filesystem::path& data, const fakes::Fak
 
 json call(httplib::Client& client, const std::string& method, const std::string& path,
           const json& body, int expected) {
-    const auto text = body.dump();
-    const auto res = method == "POST"    ? client.Post(path, text, "application/json")
-                     : method == "PUT"   ? client.Put(path, text, "application/json")
-                     : method == "PATCH" ? client.Patch(path, text, "application/json")
-                                         : client.Get(path);
+    const auto res = request(client, method, path, body);
     EXPECT_TRUE(res) << method << " " << path;
     if (!res) return json();
     EXPECT_EQ(res->status, expected) << method << " " << path << ": " << res->body;

@@ -1,7 +1,5 @@
 #include "support/seed.hpp"
 
-#include <SQLiteCpp/Statement.h>
-
 namespace itest {
 
 Seed::Seed(const std::filesystem::path& database_file)
@@ -52,9 +50,5 @@ std::string Seed::message(const std::string& company_id, const std::string& chan
     q.exec();
     return id;
 }
-
-std::string Seed::text(const std::string& sql) { return db_.execAndGet(sql).getString(); }
-
-long long Seed::count(const std::string& sql) { return db_.execAndGet(sql).getInt64(); }
 
 }  // namespace itest

@@ -111,7 +111,11 @@ TEST_F(DedupTest, FindsByFirstNumberThenBySite) {
 TEST_F(DedupTest, MergeFillsOnlyWhatIsMissingAndRemembersTheKey) {
     auto a = store("a", {"0781234567"}, "");
     db::UnitOfWork uow(database_.pool(), db::UnitOfWork::Mode::kWrite);
-    uow.db().exec("UPDATE companies SET emails = '[\"Info@Alpha.jp\"]', status = '商談中' WHERE id = '" + a.id + "'");
+    SQLite::Statement update(
+        uow.db(),
+        "UPDATE companies SET emails = '[\"Info@Alpha.jp\"]', status = '商談中' WHERE id = ?");
+    update.bind(1, a.id);
+    update.exec();
     DedupIndex index(uow, tenant_id_);
 
     auto l = lead("アルファ商事", {"078-123-4567", "078-999-0000"}, "https://alpha.co.jp/");
@@ -149,7 +153,11 @@ TEST_F(DedupTest, MergeFillsOnlyWhatIsMissingAndRemembersTheKey) {
 TEST_F(DedupTest, MergeIntoACompleteCompanyAddsOnlyTheAlias) {
     auto a = store("a", {"0781234567"}, "https://alpha.co.jp/");
     db::UnitOfWork uow(database_.pool(), db::UnitOfWork::Mode::kWrite);
-    uow.db().exec("UPDATE companies SET industry = '製造業', address = '兵庫県神戸市' WHERE id = '" + a.id + "'");
+    SQLite::Statement update(
+        uow.db(),
+        "UPDATE companies SET industry = '製造業', address = '兵庫県神戸市' WHERE id = ?");
+    update.bind(1, a.id);
+    update.exec();
     DedupIndex index(uow, tenant_id_);
     auto l = lead("アルファ", {"078-123-4567"}, "https://alpha.co.jp/");
     l.category = "卸売業";

@@ -36,7 +36,8 @@ class CredentialSettings : public ::testing::Test {
             [&](Ctx& ctx) { retest_credential(ctx, box_, key, recording_test(outcome)); });
     }
     std::string column(const std::string& name, const std::string& key) {
-        return database_.text("SELECT " + name + " FROM credentials WHERE key = '" + key + "'");
+        // A column name cannot be a parameter; the names come from the tests themselves.
+        return database_.text("SELECT " + name + " FROM credentials WHERE key = ?", key);
     }
     long long activities() { return database_.count("SELECT COUNT(*) FROM activities"); }
 
@@ -127,8 +128,9 @@ TEST_F(CredentialSettings, DeletingTheSendingMethodsKeyFallsBackToSmtp) {
     database_.exec(R"(UPDATE tenants SET options = '{"sendVia":"gmail","bounce":{"found":2}}')");
     database_.exec(
         "INSERT INTO credentials (id, tenant_id, key, encrypted_value, masked, status, "
-        "last_checked_at, message) VALUES ('g1', '" +
-        database_.tenant_id() + "', 'gmail', 'sealed', 'a@example.jp', '接続OK', '', '')");
+        "last_checked_at, message) VALUES ('g1', ?, 'gmail', 'sealed', 'a@example.jp', '接続OK', "
+        "'', '')",
+        database_.tenant_id());
     ASSERT_EQ(database_.request([](Ctx& ctx) { delete_credential(ctx, "gmail"); }).status, 0);
     EXPECT_EQ(database_.count("SELECT COUNT(*) FROM credentials"), 0);
     EXPECT_EQ(database_.text("SELECT options FROM tenants"),
