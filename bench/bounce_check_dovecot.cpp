@@ -1,6 +1,8 @@
 // A bounce check of 200 new messages (10 of them reports) in a Dovecot inbox on loopback, beside
 // the floor of the same IMAP conversation alone (log in, EXAMINE, search, 200 header fetches and
 // the 10 whole reports) with nothing parsed or stored.
+#include <SQLiteCpp/Statement.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -54,9 +56,13 @@ int main(int argc, char** argv) {
         const nlohmann::json account = {{"host", "127.0.0.1"}, {"user", itest::kMailUser},
                                         {"password", itest::kMailPassword},
                                         {"imapHost", "127.0.0.1"}, {"imapPort", dovecot.port()}};
-        uow.db().exec("INSERT INTO credentials (id, tenant_id, key, encrypted_value, masked, status, "
-                      "last_checked_at, message) VALUES ('c1', '" + tenant_id + "', 'smtp', '" +
-                      box.encrypt(account.dump()) + "', '', '接続OK', '', '')");
+        SQLite::Statement insert(uow.db(),
+                                 "INSERT INTO credentials (id, tenant_id, key, encrypted_value, "
+                                 "masked, status, last_checked_at, message) VALUES ('c1', ?, "
+                                 "'smtp', ?, '', '接続OK', '', '')");
+        insert.bind(1, tenant_id);
+        insert.bind(2, box.encrypt(account.dump()));
+        insert.exec();
         uow.commit();
     }
 

@@ -43,13 +43,13 @@ TEST(BounceFlow, ReportInTheInboxStopsMailToTheAddressWithoutMarkingAnythingSeen
     ASSERT_EQ(status, "失敗");
 
     auto& seed = app.seed();
-    EXPECT_EQ(seed.text("SELECT error FROM messages WHERE id = '" + id + "'"),
+    EXPECT_EQ(seed.text("SELECT error FROM messages WHERE id = ?", id),
               "宛先に届かず返送されました（5.1.1）: smtp; 550 5.1.1 <gone@target.co.jp>: Recipient "
               "address rejected");
     EXPECT_EQ(seed.count("SELECT COUNT(*) FROM suppressions WHERE value = 'gone@target.co.jp' AND "
                          "reason = '送信エラー（返送）'"),
               1);
-    EXPECT_EQ(seed.text("SELECT status FROM messages WHERE id = '" + draft + "'"), "送信停止");
+    EXPECT_EQ(seed.text("SELECT status FROM messages WHERE id = ?", draft), "送信停止");
 
     const ImapLogin login{dovecot.port(), kMailUser, kMailPassword, folder.ca_file().string()};
     const auto flags = imap_command(login, "UID FETCH 1:* (FLAGS)");

@@ -105,11 +105,11 @@ class OAuthDelivery : public ::testing::Test {
     }
 
     std::string credential(const std::string& column, const std::string& key) {
-        return app_.seed().text("SELECT " + column + " FROM credentials WHERE key = '" + key + "'");
+        return app_.seed().text("SELECT " + column + " FROM credentials WHERE key = ?", key);
     }
 
     std::string sent_error(const std::string& id) {
-        return app_.seed().text("SELECT error FROM messages WHERE id = '" + id + "'");
+        return app_.seed().text("SELECT error FROM messages WHERE id = ?", id);
     }
 
     fakes::FakesProcess fakes_;

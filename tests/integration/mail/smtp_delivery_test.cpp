@@ -32,7 +32,7 @@ TEST(SmtpDelivery, ApprovedMailArrivesWithExactlyItsHeadersBodyAndFooter) {
     const std::string body = "山田様\n\n突然のご連絡失礼いたします。\n.\n以上です。";
     const auto id = app.approved_mail("info@target.co.jp", "【ご提案】業務効率化のご案内", body);
     ASSERT_EQ(app.wait_status(id, 15s), "送信済み")
-        << app.seed().text("SELECT error FROM messages WHERE id = '" + id + "'");
+        << app.seed().text("SELECT error FROM messages WHERE id = ?", id);
 
     const ImapLogin login{dovecot.port(), kMailUser, kMailPassword, folder.ca_file().string()};
     const auto uids = imap_uids(login);
@@ -78,7 +78,7 @@ TEST(SmtpDelivery, ServerWithoutStartTlsFailsTheMailWithNoLoginTried) {
 
     const auto id = app.approved_mail("info@target.co.jp", "件名", "本文");
     ASSERT_EQ(app.wait_status(id, 15s), "失敗");
-    const auto error = app.seed().text("SELECT error FROM messages WHERE id = '" + id + "'");
+    const auto error = app.seed().text("SELECT error FROM messages WHERE id = ?", id);
     EXPECT_EQ(error.rfind("StartTLSUnavailableError: ", 0), 0u) << error;
     const auto log = plain.log();
     EXPECT_NE(log.find("C: EHLO"), std::string::npos) << log;
@@ -97,7 +97,7 @@ TEST(SmtpDelivery, WrongPasswordFailsWithoutShowingIt) {
     EXPECT_EQ(stored["message"], "接続できません: AuthenticationError");
     const auto id = app.approved_mail("info@target.co.jp", "件名", "本文");
     ASSERT_EQ(app.wait_status(id, 15s), "失敗");
-    const auto error = app.seed().text("SELECT error FROM messages WHERE id = '" + id + "'");
+    const auto error = app.seed().text("SELECT error FROM messages WHERE id = ?", id);
     EXPECT_EQ(error.rfind("AuthenticationError: ", 0), 0u) << error;
     const auto everything = error + app.server().process().output() +
                             app.seed().text("SELECT group_concat(detail, ' ') FROM activities");
@@ -116,7 +116,7 @@ void expect_no_login_refused() {
               "接続できません: AuthenticationUnavailableError");
     const auto id = app.approved_mail("info@target.co.jp", "件名", "本文");
     ASSERT_EQ(app.wait_status(id, 15s), "失敗");
-    const auto error = app.seed().text("SELECT error FROM messages WHERE id = '" + id + "'");
+    const auto error = app.seed().text("SELECT error FROM messages WHERE id = ?", id);
     EXPECT_EQ(error.rfind("AuthenticationUnavailableError: ", 0), 0u) << error;
     EXPECT_EQ(folder.message_count(), 0);
 }
@@ -134,7 +134,7 @@ TEST(SmtpDelivery, Port465SpeaksTlsFromTheFirstByteAndRequiresALogin) {
     EXPECT_EQ(app.store_account(account)["status"], "接続OK");
     const auto id = app.approved_mail("info@target.co.jp", "件名", "本文");
     ASSERT_EQ(app.wait_status(id, 15s), "送信済み")
-        << app.seed().text("SELECT error FROM messages WHERE id = '" + id + "'") << implicit.log();
+        << app.seed().text("SELECT error FROM messages WHERE id = ?", id) << implicit.log();
     EXPECT_EQ(implicit.log().find("STARTTLS"), std::string::npos);
     EXPECT_NE(implicit.log().find("AUTH-OK"), std::string::npos);
     EXPECT_EQ(folder.message_count(), 1);
@@ -149,13 +149,13 @@ TEST(SmtpDelivery, ConnectionDroppedDuringDataFailsThatMailOnly) {
     app.store_account(smtp_account(dropping.port()));
     const auto first = app.approved_mail("one@target.co.jp", "件名", "本文");
     ASSERT_EQ(app.wait_status(first, 15s), "失敗");
-    const auto error = app.seed().text("SELECT error FROM messages WHERE id = '" + first + "'");
+    const auto error = app.seed().text("SELECT error FROM messages WHERE id = ?", first);
     EXPECT_EQ(error.rfind("ConnectionError: ", 0), 0u) << error;
 
     app.store_account(smtp_account(working.port()));
     const auto second = app.approved_mail("two@target.co.jp", "件名", "本文");
     EXPECT_EQ(app.wait_status(second, 15s), "送信済み");
-    EXPECT_EQ(app.seed().text("SELECT status FROM messages WHERE id = '" + first + "'"), "失敗");
+    EXPECT_EQ(app.seed().text("SELECT status FROM messages WHERE id = ?", first), "失敗");
 }
 
 // A server that takes the mail and then never answers: the send gives up once nothing has moved
@@ -172,7 +172,7 @@ TEST(SmtpDelivery, ServerThatStopsAnsweringFailsTheMailAfterTheStallLimit) {
     const auto held_at = std::chrono::steady_clock::now();
     ASSERT_EQ(app.wait_status(held, 15s), "失敗") << holding.log();
     EXPECT_GE(std::chrono::steady_clock::now() - held_at, 900ms);
-    EXPECT_EQ(app.seed().text("SELECT error FROM messages WHERE id = '" + held + "'"),
+    EXPECT_EQ(app.seed().text("SELECT error FROM messages WHERE id = ?", held),
               "TimeoutError: 1秒間応答がありません");
 
     app.store_account(smtp_account(working.port()));
@@ -192,11 +192,11 @@ TEST(SmtpDelivery, SendCutOffByAKilledServerIsNeverRepeated) {
     ASSERT_TRUE(holding.wait_for_log("DATA-HELD", 15s)) << holding.log();
     app.server().process().kill_now(SIGKILL);
     app.server().process().wait_exit(5s);
-    EXPECT_EQ(app.seed().text("SELECT status FROM messages WHERE id = '" + id + "'"), "送信予約");
+    EXPECT_EQ(app.seed().text("SELECT status FROM messages WHERE id = ?", id), "送信予約");
 
     app.restart();
     ASSERT_EQ(app.wait_status(id, 15s), "失敗");
-    EXPECT_EQ(app.seed().text("SELECT error FROM messages WHERE id = '" + id + "'"),
+    EXPECT_EQ(app.seed().text("SELECT error FROM messages WHERE id = ?", id),
               "送信中に処理が中断されたため、相手に届いたか確認できません。二重送信を避けるため再送は"
               "しません。送信済みフォルダを確認してください");
     std::this_thread::sleep_for(1s);  // several worker passes

@@ -124,7 +124,7 @@ protected:
     }
 
     std::string status_of(const std::string& id) {
-        return database_.text("SELECT status FROM messages WHERE id = '" + id + "'");
+        return database_.text("SELECT status FROM messages WHERE id = ?", id);
     }
 
     testing::JobsDatabase database_;
@@ -199,10 +199,10 @@ TEST_F(BounceCheck, BounceFailsTheNewestMailSuppressesOnceAndStopsDrafts) {
     // A second report for the listed address: no second entry on the list.
     mailbox_.messages[2] = report("gone@target.jp");
     check();
-    EXPECT_EQ(database_.text("SELECT error FROM messages WHERE id = '" + newest + "'"),
+    EXPECT_EQ(database_.text("SELECT error FROM messages WHERE id = ?", newest),
               "宛先に届かず返送されました（5.1.1）: 550");
     EXPECT_EQ(database_.count("SELECT COUNT(*) FROM suppressions WHERE value = 'gone@target.jp'"), 1);
-    EXPECT_EQ(database_.text("SELECT error FROM messages WHERE id = '" + draft + "'"),
+    EXPECT_EQ(database_.text("SELECT error FROM messages WHERE id = ?", draft),
               "以前の送信がエラーで返送されたため");
     EXPECT_EQ(database_.text("SELECT detail FROM activities LIMIT 1"),
               "gone@target.jp へのメールが返送されたため配信停止に登録（5.1.1）");

@@ -106,10 +106,10 @@ protected:
     }
 
     std::string status_of(const std::string& id) {
-        return database_.text("SELECT status FROM messages WHERE id = '" + id + "'");
+        return database_.text("SELECT status FROM messages WHERE id = ?", id);
     }
     std::string error_of(const std::string& id) {
-        return database_.text("SELECT error FROM messages WHERE id = '" + id + "'");
+        return database_.text("SELECT error FROM messages WHERE id = ?", id);
     }
 
     testing::JobsDatabase database_;
@@ -226,10 +226,10 @@ TEST_F(SendQueueTest, SentMailCarriesTheFooterAndMarksTheCompany) {
     EXPECT_EQ(sent_[0].body,
               "本文です。\n\n――――――――――――――――――――\n送信者: 株式会社サンプル\n"
               "今後このようなご案内が不要な場合は、お手数ですが本メールに「配信停止」とご返信ください。");
-    EXPECT_EQ(database_.text("SELECT sent_at FROM messages WHERE id = '" + id + "'"),
+    EXPECT_EQ(database_.text("SELECT sent_at FROM messages WHERE id = ?", id),
               "2026-12-14T10:07");
-    EXPECT_EQ(database_.text("SELECT status || ' ' || last_contact_at FROM companies WHERE id = '" +
-                             company_id + "'"),
+    EXPECT_EQ(database_.text("SELECT status || ' ' || last_contact_at FROM companies WHERE id = ?",
+                             company_id),
               "アプローチ中 2026-12-14T10:07");
     EXPECT_EQ(database_.text("SELECT detail FROM activities WHERE type = 'メール送信'"),
               "info@target.co.jp へ送信");

@@ -83,7 +83,7 @@ std::string MailApp::wait_status(const std::string& id, std::chrono::millisecond
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     std::string status;
     do {
-        status = seed_->text("SELECT status FROM messages WHERE id = '" + id + "'");
+        status = seed_->text("SELECT status FROM messages WHERE id = ?", id);
         if (status != from) return status;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     } while (std::chrono::steady_clock::now() < deadline);
