@@ -37,7 +37,7 @@ void mount_oauth(Router& router, const AppContext& app) {
             const auto url =
                 oauth::start_sign_in(provider, settings.local_base_url, settings.secret_key,
                                      ctx.tenant.id, ctx.user.id, std::time(nullptr));
-            send_json(res, nlohmann::json{{"url", url}}.dump());
+            send_field(res, "url", url);
         });
 
     auto spent = std::make_shared<oauth::SpentStates>();
