@@ -157,11 +157,11 @@ export function settingsTests({ test, context, binary, dist, shots }) {
     await state.getByText('受信待ち').waitFor();
     check(await card.getByRole('button', { name: 'テストメールを送る' }).isDisabled(), 'sending again is possible while waiting');
     await card.getByText('10秒ごとに受信箱を確認しています（5分届かなければ「未着」になります）').waitFor();
-    await page.screenshot({ path: join(shots, 'settings-mail-test-waiting.png'), fullPage: true });
+    await page.screenshot({ path: join(shots, 'settings-mail-test-waiting.png'), fullPage: false });
     await state.getByText('受信OK').waitFor({ timeout: 35000 });
     check(/^受信OKsender@example\.jp 宛て ・ 送信 .+ ・ 受信確認 .+$/.test(await state.textContent()), await state.textContent());
     check(mail.delivered() === 1, `${mail.delivered()} messages in the mailbox`);
-    await page.screenshot({ path: join(shots, 'settings-mail-test-received.png'), fullPage: true });
+    await page.screenshot({ path: join(shots, 'settings-mail-test-received.png'), fullPage: false });
     await page.close();
   });
 
