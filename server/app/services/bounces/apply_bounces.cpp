@@ -65,6 +65,26 @@ void apply_one(db::UnitOfWork& uow, const std::string& tenant_id, const Bounce& 
                  kSystemUser);
 }
 
+// The receiving side refused the sender, not the address: the mail failed, the address stays
+// mailable, and the user is told what their own server ran into.
+void apply_sender_refusal(db::UnitOfWork& uow, const std::string& tenant_id, const Bounce& bounce,
+                          const SentMail& sent) {
+    const std::string status_note = bounce.status.empty() ? "" : "（" + bounce.status + "）";
+    const auto error = leadgen::utf8_prefix(
+        std::string(kSenderRefusedError) + status_note + ": " + bounce.reason, 500);
+    SQLite::Statement failed(uow.db(), "UPDATE messages SET status = '失敗', error = ? WHERE id = ?");
+    failed.bind(1, error);
+    failed.bind(2, sent.id);
+    failed.exec();
+    log_activity(uow, tenant_id, sent.company_id, "メール送信",
+                 leadgen::utf8_prefix("送信元（あなたのメールサーバー）が受信側に拒否されました: " +
+                                          bounce.address + " 宛て" + status_note + " " +
+                                          bounce.reason,
+                                      400) +
+                     "。宛先は配信停止にしていません",
+                 kSystemUser);
+}
+
 }  // namespace
 
 int apply_bounces(db::UnitOfWork& uow, const std::string& tenant_id,
@@ -73,7 +93,11 @@ int apply_bounces(db::UnitOfWork& uow, const std::string& tenant_id,
     for (const auto& bounce : bounces) {
         const auto sent = newest_sent(uow.db(), tenant_id, bounce.address);
         if (!sent) continue;
-        apply_one(uow, tenant_id, bounce, *sent);
+        if (bounce.sender_side) {
+            apply_sender_refusal(uow, tenant_id, bounce, *sent);
+        } else {
+            apply_one(uow, tenant_id, bounce, *sent);
+        }
         ++handled;
     }
     return handled;

@@ -208,6 +208,27 @@ TEST_F(BounceCheck, BounceFailsTheNewestMailSuppressesOnceAndStopsDrafts) {
               "gone@target.jp へのメールが返送されたため配信停止に登録（5.1.1）");
 }
 
+// The receiving server refused the sender's domain: the e-mail failed, but the prospect stays
+// mailable and the user reads what happened to their own server.
+TEST_F(BounceCheck, RefusalOfTheSenderSuppressesNobody) {
+    const auto sent = sent_message("prospect@target.jp");
+    const auto draft = sent_message("prospect@target.jp", "下書き", "");
+    mailbox_.messages = {{1, "From: MAILER-DAEMON@mx.example.jp\nSubject: Undelivered Mail\n\n"
+                             "<prospect@target.jp>: host mx said: 550 5.7.26 Unauthenticated email "
+                             "is not accepted due to domain's DMARC policy\n"}};
+    EXPECT_EQ(check()["lastFound"], 1);
+    EXPECT_EQ(status_of(sent), "失敗");
+    EXPECT_EQ(status_of(draft), "下書き");
+    EXPECT_EQ(database_.count("SELECT COUNT(*) FROM suppressions"), 0);
+    const std::string line = "<prospect@target.jp>: host mx said: 550 5.7.26 Unauthenticated email is "
+                             "not accepted due to domain's DMARC policy";
+    EXPECT_EQ(database_.text("SELECT error FROM messages WHERE id = ?", sent),
+              "送信元が受信側に拒否されました（5.7.26）: " + line);
+    EXPECT_EQ(database_.text("SELECT detail FROM activities LIMIT 1"),
+              "送信元（あなたのメールサーバー）が受信側に拒否されました: prospect@target.jp 宛て（5.7.26） " +
+                  line + "。宛先は配信停止にしていません");
+}
+
 TEST_F(BounceCheck, FailuresAreRecordedAndKeepTheBookkeeping) {
     mailbox_.messages = {{4, ordinary(4)}};
     check();

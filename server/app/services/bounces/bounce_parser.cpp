@@ -6,8 +6,10 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <utility>
 
 #include "app/policy/domains.hpp"
+#include "app/services/bounces/bounce_notification.hpp"
 #include "app/services/bounces/bounce_patterns.hpp"
 #include "app/services/mail/gmime_library.hpp"
 #include "leadgen/text/trim.hpp"
@@ -81,6 +83,31 @@ std::map<std::string, std::string> header_block(std::string_view block) {
     return fields;
 }
 
+bool starts_recipient_field(std::string_view line) {
+    constexpr std::string_view kField = "final-recipient:";
+    return line.size() >= kField.size() && lower(line.substr(0, kField.size())) == kField;
+}
+
+// Some servers run the blocks of several recipients together without an empty line between
+// them: a second Final-Recipient starts a new block.
+void split_at_recipients(const std::string& block, std::vector<std::string>& blocks) {
+    std::string current;
+    bool has_recipient = false;
+    size_t start = 0;
+    while (start < block.size()) {
+        auto end = block.find('\n', start);
+        if (end == std::string::npos) end = block.size();
+        const std::string_view line(block.data() + start, end - start);
+        start = end + 1;
+        if (starts_recipient_field(line)) {
+            if (has_recipient) blocks.push_back(std::exchange(current, {}));
+            has_recipient = true;
+        }
+        current.append(line).push_back('\n');
+    }
+    if (!leadgen::trim(current).empty()) blocks.push_back(std::move(current));
+}
+
 std::vector<std::string> status_blocks(GMimeObject* part) {
     std::vector<std::string> blocks;
     const auto body = decoded_body(part);
@@ -88,8 +115,8 @@ std::vector<std::string> status_blocks(GMimeObject* part) {
     while (start < body.size()) {
         auto end = body.find("\n\n", start);
         if (end == std::string::npos) end = body.size();
-        auto block = body.substr(start, end - start);
-        if (!leadgen::trim(block).empty()) blocks.push_back(std::move(block));
+        const auto block = body.substr(start, end - start);
+        if (!leadgen::trim(block).empty()) split_at_recipients(block, blocks);
         start = end + 2;
     }
     return blocks;
@@ -133,10 +160,15 @@ std::vector<Bounce> from_status_parts(GMimeObject* root) {
             if (addresses.empty()) addresses = addresses_in(field(fields, "original-recipient"));
             if (addresses.empty()) continue;
             const auto status = field(fields, "status");
-            if (lower(field(fields, "action")) != "failed" || status.rfind('5', 0) != 0) continue;
-            auto reason = leadgen::utf8_prefix(leadgen::trim(field(fields, "diagnostic-code")), kReasonLimit);
-            found.put({lower(addresses.front()), status.substr(0, status.find_first_of(" \t")),
-                       reason.empty() ? kDefaultReason : reason});
+            const auto diagnostic = field(fields, "diagnostic-code");
+            if (lower(field(fields, "action")) != "failed") continue;
+            const auto code = status.substr(0, status.find_first_of(" \t"));
+            const bool permanent = code.rfind('5', 0) == 0;
+            // "failed" is the report giving up: an unknown mailbox is final even under class 4.
+            if (!permanent && !(code == "4.1.1" && names_unknown_user(diagnostic))) continue;
+            auto reason = leadgen::utf8_prefix(leadgen::trim(diagnostic), kReasonLimit);
+            found.put({lower(addresses.front()), code, reason.empty() ? kDefaultReason : reason,
+                       permanent && first_sender_refusal(diagnostic).has_value()});
         }
     });
     return found.take();
@@ -164,18 +196,34 @@ std::string report_text(GMimeObject* root) {
     return leadgen::utf8_prefix(text, kTextLimit);
 }
 
+// The whole line of `text` that holds `part`, trimmed.
+std::string line_around(std::string_view text, std::string_view part) {
+    const auto at = text.find(part);
+    if (at == std::string_view::npos) return std::string(part);
+    const auto begin = text.rfind('\n', at);
+    const auto from = begin == std::string_view::npos ? 0 : begin + 1;
+    const auto end = text.find('\n', at);
+    return leadgen::trim(text.substr(from, end == std::string_view::npos ? end : end - from));
+}
+
 std::vector<Bounce> from_text(GMimeObject* root) {
     const auto text = report_text(root);
+    if (auto notified = notification_bounces(text)) return std::move(*notified);
     const auto wording = first_permanent_wording(text);
     if (!wording) return {};
     const auto codes = status_codes(text);
-    if (codes.any_temporary && !codes.any_permanent) return {};
-    auto reason = leadgen::utf8_prefix(*wording, kReasonLimit);
+    const bool unknown_user_final = unknown_user_given_up(text);
+    if (codes.any_temporary && !codes.any_permanent && !unknown_user_final) return {};
+    const auto own_words = before_returned_copy(text);
+    const auto refusal = first_sender_refusal(own_words);
+    auto reason = leadgen::utf8_prefix(refusal ? line_around(own_words, *refusal) : *wording,
+                                       kReasonLimit);
     if (reason.empty()) reason = kDefaultReason;
+    const auto status = codes.any_permanent ? codes.first_permanent : unknown_user_final ? "4.1.1" : "";
     Collected found;
     for (const auto& address : addresses_in(text)) {
         auto key = lower(address);
-        if (!found.has(key)) found.put({key, codes.first_permanent, reason});
+        if (!found.has(key)) found.put({key, status, reason, refusal.has_value()});
     }
     return found.take();
 }
@@ -212,7 +260,8 @@ bool is_bounce_candidate(std::string_view from, std::string_view subject,
         if (c != ' ' && c != '\t' && c != '\r' && c != '\n') squeezed += c;
     }
     return lower(squeezed).find("report-type=delivery-status") != std::string::npos ||
-           matches_sender(from) || matches_subject(subject);
+           matches_sender(from) || matches_subject(subject) ||
+           is_notification_sender(from, subject);
 }
 
 }  // namespace kovanta::bounces

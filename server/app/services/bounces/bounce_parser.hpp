@@ -17,6 +17,9 @@ struct Bounce {
     std::string address;  // lower case
     std::string status;   // "5.1.1", or empty
     std::string reason;   // at most 200 characters
+    // The refusal was about the sender (its server, domain or address), not about this recipient:
+    // the address stays mailable and the failure counts against the sending account.
+    bool sender_side = false;
     bool operator==(const Bounce&) const = default;
 };
 

@@ -57,10 +57,11 @@ std::vector<Row> index_rows() {
 // Reports the patterns cannot read, each for its own reason.
 const std::set<std::string> kUnreadable = {
     "eml/lhost-sendmail-25.eml",  // the failed local part is an encoded word, not an address
-    "eml/lhost-gmail-19.eml",     // "failed permanently" with a reason outside the wording list
 };
-// Reports without a code whose text carries permanent wording ("User unknown").
-const std::set<std::string> kWordingSaysPermanent = {"eml/lhost-x1-01.eml"};
+// Reports without a code whose text carries permanent wording ("User unknown", "The recipient
+// name is not recognized").
+const std::set<std::string> kWordingSaysPermanent = {"eml/lhost-x1-01.eml",
+                                                     "eml/lhost-exchange2003-01.eml"};
 
 // Every report of the corpus: permanent failures name their recipients (with the status the
 // report gives), everything else — delays, 4.x.x codes even when given up, no code and no
@@ -140,6 +141,81 @@ TEST(BounceParser, RulesOfDeliveryStatusAndText) {
     for (const auto& c : cases) {
         EXPECT_EQ(parse_bounce_bytes(c.report), c.expected) << c.name;
     }
+}
+
+// What a person reads in reports the first rules missed, and refusals that blame the sender: each
+// a small report written here.
+TEST(BounceParser, ReadsWhatAPersonReads) {
+    const auto dsn = [](const std::string& blocks) {
+        return "From: MAILER-DAEMON@mx.example.jp\nSubject: Undelivered Mail\nMIME-Version: 1.0\n"
+               "Content-Type: multipart/report; report-type=delivery-status; boundary=\"B\"\n\n"
+               "--B\nContent-Type: text/plain\n\nsee below\n"
+               "--B\nContent-Type: message/delivery-status\n\nReporting-MTA: dns; mx.example.jp\n\n" +
+               blocks + "\n--B--\n";
+    };
+    const auto plain = [](const std::string& text) {
+        return "From: postmaster@mx.example.jp\nSubject: Returned mail\n"
+               "Content-Type: text/plain; charset=utf-8\n\n" + text + "\n";
+    };
+    const std::string permanent_notice =
+        R"({"notificationType":"Bounce","bounce":{"bounceType":"Permanent","bouncedRecipients":[)"
+        R"({"emailAddress":"N@Example.jp","status":"5.1.1","diagnosticCode":"smtp; 550 5.1.1 user unknown"},)"
+        R"({"emailAddress":"o@example.jp"}]}})";
+    std::string wrapped = R"({"Type":"Notification","Message":")";
+    for (char c : permanent_notice) wrapped += c == '"' ? std::string("\\\"") : std::string(1, c);
+    wrapped += "\"}";
+    struct Case {
+        const char* name;
+        std::string report;
+        std::vector<Bounce> expected;
+    } cases[] = {
+        {"two recipients in one block",
+         dsn("Final-Recipient: rfc822; a@example.jp\nAction: failed\nStatus: 5.1.1\n"
+             "Final-Recipient: rfc822; b@example.jp\nAction: failed\nStatus: 5.2.1\n"),
+         {{"a@example.jp", "5.1.1", kDefaultReason}, {"b@example.jp", "5.2.1", kDefaultReason}}},
+        {"account is disabled", plain("c@example.jp: the account is disabled"),
+         {{"c@example.jp", "", "account is disabled"}}},
+        {"ディレクトリのリストにありません",
+         plain("d@example.jp\n受信者のアドレスはディレクトリのリストにありません。"),
+         {{"d@example.jp", "", "ディレクトリのリストにありません"}}},
+        {"4.1.1 user unknown, given up",
+         plain("<e@example.jp>: 450 4.1.1 User unknown\nI'm not going to try again."),
+         {{"e@example.jp", "4.1.1", "User unknown"}}},
+        {"4.1.1 user unknown, still trying", plain("<e@example.jp>: 450 4.1.1 User unknown"), {}},
+        {"failed block with 4.1.1 user unknown",
+         dsn("Final-Recipient: rfc822; f@example.jp\nAction: failed\nStatus: 4.1.1\n"
+             "Diagnostic-Code: smtp; 450 4.1.1 User unknown\n"),
+         {{"f@example.jp", "4.1.1", "smtp; 450 4.1.1 User unknown"}}},
+        {"failed block, relay denied",
+         dsn("Final-Recipient: rfc822; g@example.jp\nAction: failed\nStatus: 5.7.1\n"
+             "Diagnostic-Code: smtp; 554 5.7.1 <g@example.jp>: Relay access denied\n"),
+         {{"g@example.jp", "5.7.1", "smtp; 554 5.7.1 <g@example.jp>: Relay access denied", true}}},
+        {"sender address rejected",
+         plain("<h@example.jp>: 553 5.1.8 <me@mine.jp>: Sender address rejected: Domain not found"),
+         {{"h@example.jp", "5.1.8",
+           "<h@example.jp>: 553 5.1.8 <me@mine.jp>: Sender address rejected: Domain not found", true},
+          {"me@mine.jp", "5.1.8",
+           "<h@example.jp>: 553 5.1.8 <me@mine.jp>: Sender address rejected: Domain not found", true}}},
+        {"sending IP on a block list",
+         plain("i@example.jp\n550 5.7.1 Client host [192.0.2.1] blocked using zen.spamhaus.org"),
+         {{"i@example.jp", "5.7.1", "550 5.7.1 Client host [192.0.2.1] blocked using zen.spamhaus.org",
+           true}}},
+        {"too many recipients, temporary", plain("j@example.jp 452 4.5.3 Too many recipients"), {}},
+        {"a quoted original's headers do not blame the sender",
+         plain("k@example.jp\n550 5.1.1 user unknown\n--- Below this line is a copy of the message.\n"
+               "Received-SPF: fail\nX-Spam: listed by spamhaus"),
+         {{"k@example.jp", "5.1.1", "550"}}},
+        {"permanent notification, wrapped", plain(wrapped),
+         {{"n@example.jp", "5.1.1", "smtp; 550 5.1.1 user unknown"}, {"o@example.jp", "", kDefaultReason}}},
+        {"transient notification",
+         plain(R"({"notificationType":"Bounce","bounce":{"bounceType":"Transient",)"
+               R"("bouncedRecipients":[{"emailAddress":"p@example.jp"}]}})"),
+         {}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(parse_bounce_bytes(c.report), c.expected) << c.name;
+    }
+    EXPECT_TRUE(is_bounce_candidate("no-reply@sns.amazonaws.com", "AWS Notification Message", ""));
 }
 
 // A huge report with no line ends, an unknown charset and invalid encoded words: read, not fatal.

@@ -3,6 +3,7 @@
 #include <unicode/regex.h>
 #include <unicode/unistr.h>
 
+#include <cstdint>
 #include <memory>
 #include <stdexcept>
 
@@ -66,7 +67,45 @@ const Pattern& permanent() {
         "user unknown|no such user|unknown user|mailbox unavailable|mailbox not found|"
         "does not exist|address rejected|recipient address rejected|invalid recipient|"
         "account (has been )?disabled|\\b550\\b|\\b5\\.1\\.[0-9]\\b|"
-        "宛先.{0,6}(不明|存在しません)|ユーザー?が(存在しません|見つかりません)");
+        "宛先.{0,6}(不明|存在しません)|ユーザー?が(存在しません|見つかりません)|"
+        // Wordings real reports use that the list above misses.
+        "recipient name is not recognized|account is disabled|failed permanently|"
+        "ディレクトリのリストにありません");
+    return p;
+}
+// The refusal names the sending side: its authentication, its server, its reputation, its
+// address, or how it used the receiving server. The recipient's address is not at fault.
+const Pattern& sender_refusal() {
+    static const Pattern p(
+        "dmarc (policy|rejection)|dmarcrejection|\\bspf\\b.{0,30}(record|check|validation|setting|"
+        "fail|policy)|not allowed to send (mail )?from|\\b5\\.7\\.2[3-7]\\b|"
+        "relay(ing)? (access )?(denied|not permitted|prohibited|not allowed)|unable to relay|"
+        "sender address rejected|sender (domain|address) (is )?(blocked|not allowed|refused)|"
+        "too many recipients|smtp server of your isp|after mail from|client host .{0,40}rejected|"
+        "blocked using|spamhaus|spamcop|\\bdnsbl\\b|blacklisted|block ?listed|"
+        "(poor|bad|low|sender|ip) reputation|"
+        "送信元.{0,12}(拒否|ブロック)|中継.{0,6}(拒否|許可されていません|できません)");
+    return p;
+}
+// The report says it stopped trying, whatever code it gives.
+const Pattern& given_up() {
+    static const Pattern p(
+        "given up|gave up|giving up|not going to try again|failed permanently|permanent error");
+    return p;
+}
+// Where a report starts quoting the returned message: its headers may name anything.
+const Pattern& returned_copy() {
+    static const Pattern p(
+        "(?m)^[- ]*(.*copy of the message|original message|returned message|received:|"
+        "return-path:|authentication-results:|received-spf:|dkim-signature:|x-[a-z0-9-]+:)");
+    return p;
+}
+const Pattern& bad_mailbox_code() {
+    static const Pattern p("\\b4\\.1\\.1\\b");
+    return p;
+}
+const Pattern& unknown_user() {
+    static const Pattern p("user unknown|unknown user|no such user");
     return p;
 }
 const Pattern& status_code() {
@@ -90,6 +129,37 @@ std::optional<std::string> first_permanent_wording(std::string_view text) {
         return false;
     });
     return found;
+}
+
+std::optional<std::string> first_sender_refusal(std::string_view text) {
+    std::optional<std::string> found;
+    sender_refusal().for_each(text, [&](icu::RegexMatcher& m) {
+        found = group(m, 0);
+        return false;
+    });
+    return found;
+}
+
+bool names_unknown_user(std::string_view text) { return unknown_user().search(text); }
+
+bool unknown_user_given_up(std::string_view text) {
+    return bad_mailbox_code().search(text) && names_unknown_user(text) && given_up().search(text);
+}
+
+std::string_view before_returned_copy(std::string_view text) {
+    std::optional<int32_t> at;
+    returned_copy().for_each(text, [&](icu::RegexMatcher& m) {
+        UErrorCode status = U_ZERO_ERROR;
+        at = m.start(status);
+        return false;
+    });
+    if (!at) return text;
+    // The matcher counts UTF-16 units; convert back to a byte offset.
+    const auto head = icu::UnicodeString::fromUTF8(
+        icu::StringPiece(text.data(), static_cast<int32_t>(text.size()))).tempSubString(0, *at);
+    std::string bytes;
+    head.toUTF8String(bytes);
+    return text.substr(0, bytes.size());
 }
 
 StatusCodes status_codes(std::string_view text) {

@@ -14,6 +14,18 @@ bool matches_subject(std::string_view subject);
 // The first permanent-failure wording in `text`, if any.
 std::optional<std::string> first_permanent_wording(std::string_view text);
 
+// The first wording that blames the sending side (its reputation, authentication, relay or
+// address), if any.
+std::optional<std::string> first_sender_refusal(std::string_view text);
+// A mailbox-unknown code of class 4 (4.1.1) with "user unknown" in a report that gave up: as final
+// as a class-5 code, whatever the class says.
+bool unknown_user_given_up(std::string_view text);
+// "user unknown" and its variants.
+bool names_unknown_user(std::string_view text);
+
+// The report's own words: the text before it starts quoting the returned message.
+std::string_view before_returned_copy(std::string_view text);
+
 struct StatusCodes {
     std::string first_permanent;  // the first class-5 code ("5.1.1"), or empty
     bool any_permanent = false;

@@ -1,0 +1,107 @@
+// The corpus of real reports against a verdict per report read by a person
+// (tests/conformance/bounces/verdicts.tsv): which recipients to suppress, which to keep, and which
+// reports are refusals of the sender that must suppress nobody.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include "app/services/bounces/bounce_parser.hpp"
+
+namespace kovanta::bounces {
+namespace {
+
+const std::filesystem::path kVectors = std::filesystem::path(KOVANTA_CONFORMANCE_DIR) / "bounces";
+
+std::string read(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+std::vector<std::string> split(const std::string& text, const std::string& separator) {
+    std::vector<std::string> parts;
+    if (text.empty()) return parts;
+    size_t start = 0;
+    for (size_t at; (at = text.find(separator, start)) != std::string::npos;
+         start = at + separator.size()) {
+        parts.push_back(text.substr(start, at - start));
+    }
+    parts.push_back(text.substr(start));
+    return parts;
+}
+
+std::string plain_address(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    text.erase(std::remove(text.begin(), text.end(), '"'), text.end());
+    return text;
+}
+
+struct Verdict {
+    std::string file, outcome;
+    std::vector<std::string> recipients;
+};
+
+std::vector<Verdict> verdicts() {
+    std::vector<Verdict> rows;
+    std::istringstream in(read(kVectors / "verdicts.tsv"));
+    std::string line;
+    std::getline(in, line);  // header
+    while (std::getline(in, line)) {
+        const auto cells = split(line, "\t");
+        if (cells.size() < 3) continue;
+        Verdict row{cells[0], cells[1], {}};
+        for (const auto& address : split(cells[2], ", ")) row.recipients.push_back(plain_address(address));
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+bool suppressed(const std::vector<Bounce>& bounces, const std::string& address) {
+    return std::any_of(bounces.begin(), bounces.end(), [&](const Bounce& b) {
+        return b.address == address && !b.sender_side;
+    });
+}
+
+// What the reading did with one report, against the person's verdict.
+std::string mismatch(const Verdict& verdict, const std::vector<Bounce>& bounces) {
+    const bool any_recipient_side = std::any_of(bounces.begin(), bounces.end(),
+                                                [](const Bounce& b) { return !b.sender_side; });
+    const bool any_sender_side = std::any_of(bounces.begin(), bounces.end(),
+                                             [](const Bounce& b) { return b.sender_side; });
+    if (verdict.outcome == "suppress") {
+        for (const auto& address : verdict.recipients) {
+            if (!suppressed(bounces, address)) return "misses " + address;
+        }
+        return "";
+    }
+    if (any_recipient_side) return "suppresses " + bounces.front().address;
+    if (verdict.outcome == "sender" && !any_sender_side) return "does not blame the sender";
+    if (verdict.outcome == "keep" && any_sender_side) return "blames the sender";
+    return "";
+}
+
+// Reports whose failed address is no address this system ever mails.
+const std::set<std::string> kUnreadable = {
+    "eml/lhost-sendmail-25.eml",  // the local part is an encoded word (two emoji)
+};
+
+TEST(BounceVerdicts, EveryReportIsReadAsAPersonReadsIt) {
+    const auto rows = verdicts();
+    ASSERT_EQ(rows.size(), 56u);
+    int right = 0;
+    for (const auto& row : rows) {
+        const auto problem = mismatch(row, parse_bounce_bytes(read(kVectors / row.file)));
+        if (problem.empty()) ++right;
+        if (kUnreadable.count(row.file)) continue;
+        EXPECT_EQ(problem, "") << row.file;
+    }
+    std::printf("bounce verdicts: %d of %zu reports read right\n", right, rows.size());
+}
+
+}  // namespace
+}  // namespace kovanta::bounces
