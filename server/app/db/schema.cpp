@@ -93,6 +93,11 @@ std::vector<TableDef> build_tables() {
         // A send under way: written and committed before the mail leaves, removed with its outcome.
         // A row found by a later pass belongs to a send that a process end interrupted.
         {"send_attempts", {id(), tenant_id(), stamp("started_at")}, {}},
+        // Each tenant's circuit breaker, keyed by the tenant id: a pause outlasts restarts.
+        {"send_breakers",
+         {id(), tenant_id(), of("failure_streak", "INTEGER"), stamp("paused_at"),
+          text("reason", 500), stamp("resumed_at")},
+         {}},
         {"usage_records",
          {id(), tenant_id(), text("job_id", 32), text("company_id", 32), stamp("at"),
           text("service", 30), of("units", "FLOAT"), of("usd", "FLOAT"), of("jpy", "FLOAT"),

@@ -5,6 +5,8 @@
 #include "app/services/bounces/bounce_check.hpp"
 #include "app/services/mail/mail_error.hpp"
 #include "app/services/mail_test/mailbox_round_trip.hpp"
+#include "app/services/send_queue/circuit_breaker.hpp"
+#include "app/views/send_pause_view.hpp"
 
 namespace kovanta {
 
@@ -28,6 +30,15 @@ void mount_mail(Router& router, const AppContext& app) {
                     }
                     const auto state = bounces::check_tenant(ctx.db, box, ctx.tenant.id);
                     send_json(res, state.dump());
+                });
+
+    // Ends a pause of the circuit breaker; answers the pause state as it is now (null).
+    router.post("/api/send-queue/resume",
+                [](Ctx& ctx, const httplib::Request&, httplib::Response& res) {
+                    breaker::resume(ctx.db, ctx.tenant.id, ctx.user.name, local_now());
+                    ctx.db.commit();
+                    send_json(res, send_pause_answer(ctx.db.db(), ctx.tenant.id));
+                    ctx.db.commit();  // the read above opened a transaction of its own
                 });
 
     router.post("/api/mail-test",

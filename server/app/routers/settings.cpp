@@ -86,10 +86,19 @@ CompanyIn read_company(BodyReader& body) {
     return in;
 }
 
+// Absent or null: no change.
+std::optional<long long> optional_limit(BodyReader& body, const char* field) {
+    if (!body.has(field) || body.json()[field].is_null()) return std::nullopt;
+    return body.integer(field, std::nullopt, {{0, 1000}});
+}
+
 OptionsIn read_options(BodyReader& body) {
     OptionsIn in{body.optional_text("sendVia"), body.optional_text("model"),
                  body.optional_text_list("fallbackModels"),
                  body.optional_text_list("excludedDomains")};
+    in.breaker_bounce_count = optional_limit(body, "breakerBounceCount");
+    in.breaker_bounce_window = optional_limit(body, "breakerBounceWindow");
+    in.breaker_failure_streak = optional_limit(body, "breakerFailureStreak");
     body.finish();
     return in;
 }

@@ -7,9 +7,11 @@
 #include <mutex>
 
 #include "app/policy/sending_rules.hpp"
+#include "app/services/send_queue/circuit_breaker.hpp"
 #include "app/views/column_writer.hpp"
 #include "app/views/record_views.hpp"
 #include "app/views/service_views.hpp"
+#include "app/views/send_pause_view.hpp"
 #include "app/views/snapshot_aggregates.hpp"
 
 namespace kovanta {
@@ -70,6 +72,13 @@ void options_out(JsonWriter& w, const db::Tenant& tenant, const leadgen::AppConf
     reduced_out(w, options, "bounce", {"checkedAt", "error", "found", "lastFound"});
     key(w, "mailTest");
     reduced_out(w, options, "mailTest", {"to", "sentAt", "status", "error", "receivedAt"});
+    const auto limits = breaker::limits_of(tenant);
+    key(w, "breakerBounceCount");
+    w.Int64(limits.bounce_count);
+    key(w, "breakerBounceWindow");
+    w.Int64(limits.bounce_window);
+    key(w, "breakerFailureStreak");
+    w.Int64(limits.failure_streak);
     key(w, "model");
     option_or(w, options, "model", base.generation.model);
     key(w, "fallbackModels");
@@ -154,6 +163,8 @@ std::shared_ptr<rapidjson::StringBuffer> bootstrap_snapshot(Ctx& ctx, const AppC
     team_stats_out(w, db, id, now);
     key(w, "options");
     options_out(w, tenant, app.base_config);
+    key(w, "sendPause");
+    send_pause_out(w, db, id);
     w.EndObject();
     last_size = buffer->GetSize();
     return buffer;

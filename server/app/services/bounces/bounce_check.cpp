@@ -12,6 +12,7 @@
 #include "app/services/mail/gmime_library.hpp"
 #include "app/services/mail/mail_account.hpp"
 #include "app/services/mail/mail_error.hpp"
+#include "app/services/send_queue/circuit_breaker.hpp"
 
 namespace kovanta::bounces {
 
@@ -84,7 +85,7 @@ std::vector<long long> new_uids(mail::ImapConnection& imap, long long last_uid, 
 
 // Reads one message; returns how many of its bounces were applied (and committed).
 int examine(mail::ImapConnection& imap, long long uid, db::UnitOfWork& uow,
-            const std::string& tenant_id) {
+            const std::string& tenant_id, LocalMoment now) {
     std::optional<std::string> head;
     try {
         head = imap.uid_fetch(uid, "(BODY.PEEK[HEADER.FIELDS (FROM SUBJECT CONTENT-TYPE)])");
@@ -100,6 +101,7 @@ int examine(mail::ImapConnection& imap, long long uid, db::UnitOfWork& uow,
     }
     if (!whole) return 0;
     const int handled = apply_bounces(uow, tenant_id, parse_bounce_bytes(*whole));
+    if (handled > 0) breaker::check_bounces(uow, tenant_id, now);
     uow.commit();
     return handled;
 }
@@ -165,7 +167,7 @@ json check_tenant(db::UnitOfWork& uow, const SecretBox& secrets, const std::stri
         const auto validity = imap->examine_inbox();
         long long last_uid = text(state, "uidValidity") == validity ? number(state, "lastUid") : 0;
         for (const long long uid : new_uids(*imap, last_uid, now)) {
-            found += examine(*imap, uid, uow, tenant_id);
+            found += examine(*imap, uid, uow, tenant_id, now);
             last_uid = uid;
         }
         state["uidValidity"] = validity;

@@ -89,6 +89,9 @@ nlohmann::json save_options(Ctx& ctx, const OptionsIn& in) {
     if (in.model) options["model"] = *in.model;
     if (in.fallback_models) options["fallbackModels"] = *in.fallback_models;
     if (in.excluded_domains) options["excludedDomains"] = *in.excluded_domains;
+    if (in.breaker_bounce_count) options["breakerBounceCount"] = *in.breaker_bounce_count;
+    if (in.breaker_bounce_window) options["breakerBounceWindow"] = *in.breaker_bounce_window;
+    if (in.breaker_failure_streak) options["breakerFailureStreak"] = *in.breaker_failure_streak;
     db::update_tenant_settings(ctx.db.db(), tenant);
     log_setting(ctx, "検索・AIの設定を更新");
     return options;

@@ -55,6 +55,10 @@ struct OptionsIn {
     std::optional<std::string> model{};
     std::optional<std::vector<std::string>> fallback_models{};
     std::optional<std::vector<std::string>> excluded_domains{};
+    // The circuit breaker's limits (0 turns a rule off).
+    std::optional<long long> breaker_bounce_count{};
+    std::optional<long long> breaker_bounce_window{};
+    std::optional<long long> breaker_failure_streak{};
 };
 // 400 for a sending method other than smtp, gmail or m365. Present fields replace their option;
 // every other entry stays. Returns the whole options map.

@@ -10,6 +10,7 @@
 #include "app/db/records/company.hpp"
 #include "app/db/records/message.hpp"
 #include "app/services/mail/mail_error.hpp"
+#include "app/services/send_queue/circuit_breaker.hpp"
 #include "app/services/send_queue/footer.hpp"
 #include "app/services/send_queue/queue_store.hpp"
 #include "app/services/send_queue/send_window.hpp"
@@ -57,6 +58,7 @@ bool SendQueue::process_tenant(db::UnitOfWork& uow, const std::string& tenant_id
     auto& db = uow.db();
     const auto tenant = db::find_tenant(db, tenant_id);
     if (!tenant) return false;
+    if (breaker::pause_of(db, tenant_id)) return false;
     const auto rules = rules_of(*tenant);
     if (!in_window(rules, now)) return false;
     if (const auto next = next_send(tenant_id); next && *next > now) return false;
@@ -114,6 +116,7 @@ bool SendQueue::process_tenant(db::UnitOfWork& uow, const std::string& tenant_id
                          (options_.dry_run ? "（テストモード: 実際には未送信）" : ""),
                      kSystemUser);
     }
+    breaker::record_send(uow, *tenant, failure, now);
     const long long lo = rule(rules, "minIntervalSec");
     const long long hi = std::max(lo, rule(rules, "maxIntervalSec"));
     next_send_[tenant_id] = now + std::chrono::seconds(options_.draw_seconds(lo, hi));

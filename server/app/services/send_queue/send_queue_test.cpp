@@ -6,6 +6,7 @@
 #include "app/db/records/message.hpp"
 #include "app/db/records/suppression.hpp"
 #include "app/services/mail/mail_error.hpp"
+#include "app/services/send_queue/circuit_breaker.hpp"
 #include "app/services/send_queue/footer.hpp"
 #include "app/services/send_queue/queue_store.hpp"
 #include "app/testing/jobs_database.hpp"
@@ -256,6 +257,32 @@ TEST_F(SendQueueTest, FailureIsRecordedOnceAndNotRetried) {
               "info@target.co.jp への送信に失敗: AuthenticationError: Login denied (535)");
     EXPECT_TRUE(q.next_send(tenant_id()).has_value());
     EXPECT_EQ(database_.count("SELECT COUNT(*) FROM send_attempts"), 0);
+}
+
+// Two sends in a row refused at login pause the tenant's queue: the next due mail waits, also in
+// a new queue (a restarted process), until the user resumes.
+TEST_F(SendQueueTest, LoginFailuresInARowPauseTheQueueUntilResumed) {
+    const auto first = message("送信予約", "2026-12-14T09:00", "a@target.co.jp");
+    const auto second = message("送信予約", "2026-12-14T09:01", "b@target.co.jp");
+    const auto third = message("送信予約", "2026-12-14T09:02", "c@target.co.jp");
+    fail_with_ = "Login failed";
+    auto q = queue();
+    EXPECT_TRUE(run(q, at(14, 10)));
+    EXPECT_TRUE(run(q, at(14, 11)));
+    EXPECT_EQ(status_of(first), "失敗");
+    EXPECT_EQ(status_of(second), "失敗");
+    fail_with_.reset();
+    auto restarted = queue();
+    EXPECT_FALSE(run(restarted, at(14, 12)));
+    EXPECT_EQ(status_of(third), "送信予約");
+    EXPECT_TRUE(sent_.empty());
+    {
+        db::UnitOfWork uow(pool(), db::UnitOfWork::Mode::kWrite);
+        EXPECT_TRUE(breaker::resume(uow, tenant_id(), "山田", at(14, 12)));
+        uow.commit();
+    }
+    EXPECT_TRUE(run(restarted, at(14, 13)));
+    EXPECT_EQ(status_of(third), "送信済み");
 }
 
 TEST_F(SendQueueTest, SendInterruptedByAProcessEndIsNeverSentAgain) {
