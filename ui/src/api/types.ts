@@ -224,7 +224,16 @@ export interface Options {
   model: string;
   fallbackModels: string[];
   excludedDomains: string[];
+  breakerBounceCount?: number;
+  breakerBounceWindow?: number;
+  breakerFailureStreak?: number;
   pricing: Pricing;
+}
+
+/** The tenant's sending paused by the circuit breaker, with why and since when. */
+export interface SendPause {
+  reason: string;
+  pausedAt: string;
 }
 
 export interface Tenant {
@@ -255,6 +264,8 @@ export interface Snapshot {
   usage: UsageRow[];
   teamStats: TeamStats;
   options: Options;
+  /** null (or absent) while sending runs. */
+  sendPause?: SendPause | null;
 }
 
 /** What a credential save or test answers (a service view). */

@@ -71,6 +71,7 @@ export interface Actions {
   saveBudget(budget: Budget): Promise<boolean>;
   saveOptions(options: Record<string, unknown>): Promise<boolean>;
   checkBounces(): Promise<boolean>;
+  resumeSending(): Promise<boolean>;
   sendMailTest(): Promise<boolean>;
   checkMailTest(): Promise<boolean>;
   startOAuth(key: string): Promise<string | undefined>;
@@ -185,6 +186,7 @@ export function createActions(reload: () => Promise<boolean>, notify: Notify): A
     saveBudget: (budget) => act(put('/api/settings/budget', budget), '予算を保存しました'),
     saveOptions: (options) => act(put('/api/settings/options', options), '設定を保存しました'),
     checkBounces: () => act(post('/api/bounces/check'), '受信箱を確認しました'),
+    resumeSending: () => act(post('/api/send-queue/resume'), '送信を再開しました'),
     sendMailTest: () => act(post('/api/mail-test')),
     checkMailTest: () => act(post('/api/mail-test/check')),
 

@@ -101,3 +101,36 @@ it('renders only the rows in view of a long list', () => {
   expect(screen.getByText('件名0')).toBeInTheDocument();
   expect(screen.getAllByRole('button', { name: '確認' }).length).toBeLessThan(40);
 });
+
+describe('a queue paused by the circuit breaker', () => {
+  const reason = '直近の送信（最大20通）のうち3通が返送されました（宛先不明や送信元の拒否）';
+  const paused: Snapshot = { ...state, sendPause: { reason, pausedAt: '2026-12-16T10:05' } };
+
+  it('shows no notice while sending runs', () => {
+    renderApp({ route: '/mail', initial: { ...state, sendPause: null } });
+    expect(screen.queryByRole('button', { name: '送信を再開' })).not.toBeInTheDocument();
+  });
+
+  it('shows why and since when; 送信を再開 resumes and the notice goes with the reload', async () => {
+    const { calls } = fakeFetch((call) =>
+      path(call) === '/api/bootstrap' ? json({ ...state, sendPause: null }) : json({ sendPause: null }),
+    );
+    const { notices } = renderApp({ route: '/mail', initial: paused });
+    const notice = screen.getByRole('alert', { name: 'メール送信を一時停止しています' });
+    expect(notice).toHaveTextContent(reason);
+    expect(screen.getByText(reason)).toBeInTheDocument();
+    expect(screen.getByText(/2026\/12\/16 10:05 に自動で停止しました/)).toBeInTheDocument();
+    await userEvent.click(screen.getByRole('button', { name: '送信を再開' }));
+    await waitFor(() => expect(screen.queryByText(reason)).not.toBeInTheDocument());
+    expect(calls.filter((c) => c.method === 'POST').map((c) => path(c))).toEqual(['/api/send-queue/resume']);
+    expect(notices).toEqual([{ color: 'teal', message: '送信を再開しました' }]);
+  });
+
+  it('stays when the resume fails', async () => {
+    fakeFetch((call) => (path(call) === '/api/bootstrap' ? json(paused) : json({ detail: '再開できません' }, 500)));
+    renderApp({ route: '/mail', initial: paused });
+    await userEvent.click(screen.getByRole('button', { name: '送信を再開' }));
+    expect(await screen.findByRole('button', { name: '送信を再開' })).toBeEnabled();
+    expect(screen.getByText(reason)).toBeInTheDocument();
+  });
+});

@@ -11,6 +11,7 @@ import { useStore } from '../../store/store-context';
 import { MailTable } from './mail-table';
 import { ReviewDrawer } from './review-drawer';
 import { RulesBar } from './rules-bar';
+import { SendPauseAlert } from './send-pause-alert';
 
 const kTabs = [
   ['下書き', '承認待ち'],
@@ -21,7 +22,7 @@ const kTabs = [
 ] as const;
 
 export function MailPage() {
-  const { messages, companies, suppressions, rules, approveMessage, cancelMessage } = useStore();
+  const { messages, companies, suppressions, rules, sendPause, approveMessage, cancelMessage, resumeSending } = useStore();
   const [status, setStatus] = useState<string>('下書き');
   const [selected, setSelected] = useState<ReadonlySet<string>>(new Set());
   const [reviewId, setReviewId] = useState<string | null>(null);
@@ -80,6 +81,7 @@ export function MailPage() {
           </Button>
         }
       />
+      {sendPause && <SendPauseAlert pause={sendPause} onResume={resumeSending} />}
       <RulesBar rules={rules} messages={emails} />
       <Tabs
         value={status}
