@@ -34,10 +34,10 @@ export function breakerTests({ test, context, binary, dist, shots }) {
     return page;
   }
 
-  // Approves the demo's e-mail drafts one by one until two sends have failed.
-  async function failTwoSends() {
+  // Approves the demo's e-mail drafts one by one until the queue pauses (a due e-mail of the
+  // demonstration data may fail first and count too).
+  async function approveUntilPaused() {
     const drafts = (await snapshot()).messages.filter((m) => m.channel === 'email' && m.status === '下書き');
-    let failures = 0;
     for (const draft of drafts) {
       try {
         await server.json(`/api/messages/${draft.id}/approve`, { method: 'POST', body: JSON.stringify({ scheduledAt: '' }) });
@@ -45,16 +45,13 @@ export function breakerTests({ test, context, binary, dist, shots }) {
         continue; // a draft the demonstration data marks as not to be sent
       }
       for (let i = 0; i < 200; i += 1) {
-        const now = (await snapshot()).messages.find((m) => m.id === draft.id);
-        if (now.status !== '送信予約') {
-          if (now.status === '失敗') failures += 1;
-          break;
-        }
+        const now = await snapshot();
+        if (now.options.sendPause) return now.options.sendPause;
+        if (now.messages.find((m) => m.id === draft.id).status !== '送信予約') break;
         await sleep(50);
       }
-      if (failures === 2) return;
     }
-    throw new Error(`only ${failures} sends failed`);
+    throw new Error('the queue did not pause');
   }
 
   test('breaker: two sends refused at connection pause the queue', async () => {
@@ -71,13 +68,12 @@ export function breakerTests({ test, context, binary, dist, shots }) {
     const closed = await freePort();
     const account = { host: '127.0.0.1', port: closed, user: 'sales', password: 'pw', from: 'sales@example.jp' };
     await server.json('/api/credentials/smtp', { method: 'PUT', body: JSON.stringify({ smtp: account }) });
-    await failTwoSends();
-    const pause = (await snapshot()).sendPause;
+    const pause = await approveUntilPaused();
     check(pause && pause.reason.startsWith('2回続けて送信用メールサーバーへのログインまたは接続に失敗しました'), JSON.stringify(pause));
   });
 
   test('breaker: the red notice, wide and narrow, light and dark', async () => {
-    const { reason } = (await snapshot()).sendPause;
+    const { reason } = (await snapshot()).options.sendPause;
     for (const [name, width, height] of [['wide', 1280, 800], ['narrow', 390, 844]]) {
       for (const scheme of ['light', 'dark']) {
         const page = await openMail({ width, height, scheme });
@@ -99,7 +95,7 @@ export function breakerTests({ test, context, binary, dist, shots }) {
     await page.getByText('送信を再開しました').first().waitFor();
     await page.screenshot({ path: join(shots, 'breaker-resumed.png') });
     const after = await snapshot();
-    check(after.sendPause === null, JSON.stringify(after.sendPause));
+    check(after.options.sendPause === null, JSON.stringify(after.options.sendPause));
     check(after.activities.some((a) => a.detail === '送信を再開しました'), 'no resume activity');
     await page.close();
   });

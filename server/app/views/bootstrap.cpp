@@ -63,7 +63,8 @@ void option_or(JsonWriter& w, const nlohmann::json& options, const char* name, c
     }
 }
 
-void options_out(JsonWriter& w, const db::Tenant& tenant, const leadgen::AppConfig& base) {
+void options_out(JsonWriter& w, SQLite::Database& db, const db::Tenant& tenant,
+                 const leadgen::AppConfig& base) {
     const auto& options = tenant.options.is_object() ? tenant.options : nlohmann::json::object();
     w.StartObject();
     key(w, "sendVia");
@@ -79,6 +80,8 @@ void options_out(JsonWriter& w, const db::Tenant& tenant, const leadgen::AppConf
     w.Int64(limits.bounce_window);
     key(w, "breakerFailureStreak");
     w.Int64(limits.failure_streak);
+    key(w, "sendPause");
+    send_pause_out(w, db, tenant.id);
     key(w, "model");
     option_or(w, options, "model", base.generation.model);
     key(w, "fallbackModels");
@@ -162,9 +165,7 @@ std::shared_ptr<rapidjson::StringBuffer> bootstrap_snapshot(Ctx& ctx, const AppC
     key(w, "teamStats");
     team_stats_out(w, db, id, now);
     key(w, "options");
-    options_out(w, tenant, app.base_config);
-    key(w, "sendPause");
-    send_pause_out(w, db, id);
+    options_out(w, db, tenant, app.base_config);
     w.EndObject();
     last_size = buffer->GetSize();
     return buffer;

@@ -75,14 +75,14 @@ TEST(BreakerFlow, ThirdBounceAmongTheLastTwentySentPausesUntilTheUserResumes) {
     folder.deliver(report("p3@target.co.jp", "5.1.1", "550 5.1.1 User unknown"));
     folder.deliver(report("p7@target.co.jp", "5.1.1", "550 5.1.1 User unknown"));
     check_bounces(app);
-    EXPECT_TRUE(snapshot(app)["sendPause"].is_null());
+    EXPECT_TRUE(snapshot(app)["options"]["sendPause"].is_null());
 
     // The third: the receiving side refused the sender's domain. It suppresses nobody but counts.
     folder.deliver(report("p12@target.co.jp", "5.7.26",
                           "550 5.7.26 Unauthenticated email from test-shoji.jp is not accepted due "
                           "to domain's DMARC policy"));
     EXPECT_EQ(check_bounces(app)["found"], 3);
-    const auto pause = snapshot(app)["sendPause"];
+    const auto pause = snapshot(app)["options"]["sendPause"];
     ASSERT_TRUE(pause.is_object()) << pause;
     EXPECT_EQ(pause["reason"], "直近の送信（最大20通）のうち3通が返送されました（宛先不明や送信元の拒否）");
     EXPECT_EQ(seed.count("SELECT COUNT(*) FROM suppressions WHERE value = 'p3@target.co.jp'"), 1);
@@ -91,7 +91,7 @@ TEST(BreakerFlow, ThirdBounceAmongTheLastTwentySentPausesUntilTheUserResumes) {
     const auto waiting = app.approved_mail("next@target.co.jp", "ご案内", "本文");
     std::this_thread::sleep_for(1500ms);
     app.restart();
-    EXPECT_TRUE(snapshot(app)["sendPause"].is_object());
+    EXPECT_TRUE(snapshot(app)["options"]["sendPause"].is_object());
     std::this_thread::sleep_for(1500ms);
     EXPECT_EQ(app.seed().text("SELECT status FROM messages WHERE id = ?", waiting), "送信予約");
     EXPECT_EQ(folder.message_count(), 20 + 3);  // the twenty sent and the three reports
@@ -133,7 +133,7 @@ TEST(BreakerFlow, TwoLoginOrConnectionFailuresInARowPauseTheQueue) {
             << c.name;
         std::this_thread::sleep_for(1500ms);
         EXPECT_EQ(seed.count("SELECT COUNT(*) FROM messages WHERE status = '送信予約'"), 1) << c.name;
-        const auto pause = snapshot(app)["sendPause"];
+        const auto pause = snapshot(app)["options"]["sendPause"];
         ASSERT_TRUE(pause.is_object()) << c.name;
         const auto reason = pause["reason"].get<std::string>();
         EXPECT_EQ(reason.rfind("2回続けて送信用メールサーバーへのログインまたは接続に失敗しました（" +

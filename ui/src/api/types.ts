@@ -227,6 +227,8 @@ export interface Options {
   breakerBounceCount?: number;
   breakerBounceWindow?: number;
   breakerFailureStreak?: number;
+  /** null (or absent) while sending runs. */
+  sendPause?: SendPause | null;
   pricing: Pricing;
 }
 
@@ -264,8 +266,6 @@ export interface Snapshot {
   usage: UsageRow[];
   teamStats: TeamStats;
   options: Options;
-  /** null (or absent) while sending runs. */
-  sendPause?: SendPause | null;
 }
 
 /** What a credential save or test answers (a service view). */

@@ -104,16 +104,17 @@ it('renders only the rows in view of a long list', () => {
 
 describe('a queue paused by the circuit breaker', () => {
   const reason = '直近の送信（最大20通）のうち3通が返送されました（宛先不明や送信元の拒否）';
-  const paused: Snapshot = { ...state, sendPause: { reason, pausedAt: '2026-12-16T10:05' } };
+  const paused: Snapshot = { ...state, options: { ...state.options, sendPause: { reason, pausedAt: '2026-12-16T10:05' } } };
+  const running: Snapshot = { ...state, options: { ...state.options, sendPause: null } };
 
   it('shows no notice while sending runs', () => {
-    renderApp({ route: '/mail', initial: { ...state, sendPause: null } });
+    renderApp({ route: '/mail', initial: running });
     expect(screen.queryByRole('button', { name: '送信を再開' })).not.toBeInTheDocument();
   });
 
   it('shows why and since when; 送信を再開 resumes and the notice goes with the reload', async () => {
     const { calls } = fakeFetch((call) =>
-      path(call) === '/api/bootstrap' ? json({ ...state, sendPause: null }) : json({ sendPause: null }),
+      path(call) === '/api/bootstrap' ? json(running) : json({ sendPause: null }),
     );
     const { notices } = renderApp({ route: '/mail', initial: paused });
     const notice = screen.getByRole('alert', { name: 'メール送信を一時停止しています' });

@@ -22,7 +22,8 @@ const kTabs = [
 ] as const;
 
 export function MailPage() {
-  const { messages, companies, suppressions, rules, sendPause, approveMessage, cancelMessage, resumeSending } = useStore();
+  const { messages, companies, suppressions, rules, options, approveMessage, cancelMessage, resumeSending } = useStore();
+  const sendPause = options.sendPause;
   const [status, setStatus] = useState<string>('下書き');
   const [selected, setSelected] = useState<ReadonlySet<string>>(new Set());
   const [reviewId, setReviewId] = useState<string | null>(null);
