@@ -36,6 +36,13 @@ int main(int argc, char** argv) {
         return fail(e.what());
     }
     if (!instance) return 0;
+    // Before an update can swap the program's files (a restart then needs the folder).
+    std::filesystem::path program_folder;
+    try {
+        program_folder = shell::program_folder_at_start();
+    } catch (const std::exception& e) {
+        std::cerr << e.what() << std::endl;
+    }
 
     shell::ServerProcess server_process;
     std::unique_ptr<shell::WindowHost> host;
@@ -53,7 +60,8 @@ int main(int argc, char** argv) {
          })) {
         host->add_command(std::move(command));
     }
-    for (auto& command : shell::service_commands()) host->add_command(std::move(command));
+    for (auto& command : shell::service_commands(KOVANTA_PROGRAM_VERSION))
+        host->add_command(std::move(command));
     instance->listen([window] { window->post([window] { window->raise_window(); }); });
 
     host->run(shell::main_window(),
@@ -64,7 +72,10 @@ int main(int argc, char** argv) {
     // process ends, so the host is never destroyed.
     (void)host.release();
     if (restart) {
-        std::cerr << "Kovanta を再起動できません: " << shell::exec_program_again(argv) << std::endl;
+        const std::string error = program_folder.empty()
+                                      ? "プログラムの場所が分かりません"
+                                      : shell::exec_program_again(program_folder, argv);
+        std::cerr << "Kovanta を再起動できません: " << error << std::endl;
         return 1;
     }
     return 0;

@@ -75,6 +75,7 @@ class UpdateFlowTest : public ::testing::Test {
 
     UpdateSettings settings() const {
         UpdateSettings s;
+        s.current_version = "1.0.0";
         s.release_url = fakes_.base_url();
         s.public_key = signer_.public_key();
         s.program_folder = program_;
