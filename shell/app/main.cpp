@@ -15,6 +15,7 @@
 #include "app/single_instance.hpp"
 #include "host/window_host.hpp"
 #include "services/service_commands.hpp"
+#include "services/updates/program_swap.hpp"
 
 namespace {
 
@@ -42,6 +43,13 @@ int main(int argc, char** argv) {
         program_folder = shell::program_folder_at_start();
     } catch (const std::exception& e) {
         std::cerr << e.what() << std::endl;
+    }
+    // An update cut off halfway leaves old and new files side by side: the old version is put
+    // back whole, and when that replaced this very program, the old one is started instead.
+    if (!program_folder.empty() && shell::recover_interrupted_swap(program_folder).program_restored) {
+        std::cerr << "Kovanta を再起動できません: " << shell::exec_program_again(program_folder, argv)
+                  << std::endl;
+        return 1;
     }
 
     shell::ServerProcess server_process;
