@@ -1,5 +1,7 @@
 #include "services/updates/update_commands.hpp"
 
+#include <unistd.h>
+
 #include <memory>
 #include <mutex>
 
@@ -17,6 +19,9 @@ const char* const kUnexpected = "予期しないエラーが発生しました";
 CommandReply check(const SettingsSource& source) {
     try {
         const auto settings = source();
+        // A program folder this user cannot write to (a package installed by root) is updated by
+        // the system's package manager: offering an update that cannot be installed helps nobody.
+        if (::access(settings.program_folder.c_str(), W_OK) != 0) return CommandReply::success();
         const auto offer = check_for_update(settings);
         if (!offer) return CommandReply::success();
         return CommandReply::success({{"version", offer->version},
