@@ -58,7 +58,9 @@ std::vector<TableDef> build_tables() {
          {id(), tenant_id(), company_id(), text("channel", 10), text("to", 500),
           text("subject", 300), of("body", "TEXT"), text("status", 20), text("profile_id", 32),
           stamp("scheduled_at"), stamp("sent_at"), text("approved_by", 100), text("error", 500),
-          {"unsubscribe_token", "VARCHAR(40)", false, true, ""}},
+          {"unsubscribe_token", "VARCHAR(40)", false, true, ""},
+          // The Message-ID a sent e-mail carried, so replies can be traced to it.
+          {"rfc_message_id", "VARCHAR(300)", true, true, ""}},
          {}},
         {"activities",
          {id(), tenant_id(), {"company_id", "VARCHAR(32)", true, true, ""}, stamp("at"),
