@@ -35,13 +35,20 @@ std::string subject_note(const ReplyMessage& reply) {
     return reply.subject.empty() ? "" : "（件名: " + leadgen::utf8_prefix(reply.subject, 100) + "）";
 }
 
-// The reply's words on one line, cut to the excerpt length.
+bool ends_with(const std::string& text, std::string_view tail) {
+    return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+// The reply's words on one line, cut to the excerpt length. Japanese sentences run on as they
+// would in a paragraph; other lines are joined by a blank.
 std::string excerpt(const std::string& own_text) {
     std::string line;
     for (char c : own_text) {
         if (c == '\r') continue;
         if (c == '\n') {
-            if (!line.empty() && line.back() != ' ') line += ' ';
+            const bool japanese_end = ends_with(line, "。") || ends_with(line, "、") ||
+                                      ends_with(line, "！") || ends_with(line, "？");
+            if (!line.empty() && line.back() != ' ' && !japanese_end) line += ' ';
             continue;
         }
         line += c;
