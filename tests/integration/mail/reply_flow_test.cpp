@@ -18,7 +18,9 @@ using namespace std::chrono_literals;
 
 std::string reply(const std::string& from, const std::string& in_reply_to,
                   const std::string& body, const std::string& extra_headers = "") {
+    static int replies = 0;
     return "From: " + from + "\nTo: reply@test-shoji.jp\nSubject: Re: ご案内\n" +
+           "Message-ID: <reply-" + std::to_string(++replies) + "@answers.example.jp>\n" +
            (in_reply_to.empty() ? "" : "In-Reply-To: <" + in_reply_to + ">\n") + extra_headers +
            "MIME-Version: 1.0\nContent-Type: text/plain; charset=utf-8\n"
            "Content-Transfer-Encoding: 8bit\n\n" + body;
@@ -121,11 +123,18 @@ TEST(ReplyFlow, RepliesToSentMailStopTheAddressOrBecomeActivities) {
     ASSERT_TRUE(snapshot);
     EXPECT_EQ(nlohmann::json::parse(snapshot->body)["replyStats"]["count"], 1);
 
-    // Read once: a second look finds nothing new, and the mailbox is as it was.
+    // Read once: a second look finds nothing new; nor does one that starts over (as after a pass
+    // that ended before it stored its place). The mailbox is as it was.
     const auto activities = seed.count("SELECT COUNT(*) FROM activities");
     answer = client->Post("/api/bounces/check", "{}", "application/json");
     ASSERT_TRUE(answer && answer->status == 200);
     EXPECT_EQ(seed.count("SELECT COUNT(*) FROM activities"), activities);
+    seed.exec("UPDATE tenants SET options = json_set(options, '$.bounce.lastUid', 0)");
+    answer = client->Post("/api/bounces/check", "{}", "application/json");
+    ASSERT_TRUE(answer && answer->status == 200);
+    EXPECT_EQ(nlohmann::json::parse(answer->body)["lastUid"], 8) << answer->body;
+    EXPECT_EQ(seed.count("SELECT COUNT(*) FROM activities"), activities);
+    EXPECT_EQ(seed.count("SELECT COUNT(*) FROM suppressions"), 2);
     const ImapLogin login{dovecot.port(), kMailUser, kMailPassword, folder.ca_file().string()};
     const auto flags = imap_command(login, "UID FETCH 1:* (FLAGS)");
     EXPECT_NE(flags.find("FLAGS"), std::string::npos) << flags;

@@ -4,6 +4,7 @@
 #include "app/services/mail/mail_error.hpp"
 #include "app/services/replies/answered_mail.hpp"
 #include "app/services/replies/apply_reply.hpp"
+#include "app/services/replies/handled_replies.hpp"
 #include "app/services/replies/reply_text.hpp"
 #include "app/services/replies/stop_request.hpp"
 #include "app/services/send_queue/footer.hpp"
@@ -45,6 +46,11 @@ ReplyOutcome check_reply(mail::ImapConnection& imap, long long uid, db::UnitOfWo
     const auto whole = fetch(imap, uid, "(BODY.PEEK[])");
     if (!whole) return ReplyOutcome::kNotAReply;
     const auto reply = read_reply(*whole);
+    // Without a Message-ID of its own a reply is kept from a second reading only by the pass's place.
+    if (!reply.message_id.empty() && already_handled(uow.db(), tenant_id, reply.message_id)) {
+        uow.commit();
+        return ReplyOutcome::kNotAReply;
+    }
     const auto words = own_text(reply.text, sent_lines(uow, tenant_id, *mail));
     const bool stop = asks_to_stop(words);
     if (stop) {
@@ -52,6 +58,7 @@ ReplyOutcome check_reply(mail::ImapConnection& imap, long long uid, db::UnitOfWo
     } else {
         apply_other_reply(uow, tenant_id, reply, *mail, words);
     }
+    if (!reply.message_id.empty()) record_handled(uow.db(), tenant_id, reply.message_id);
     uow.commit();
     return stop ? ReplyOutcome::kStopRequest : ReplyOutcome::kReply;
 }

@@ -3,7 +3,8 @@
 // reply to mail the tenant sent, and what it asks for is applied. Only header fields are fetched
 // until the message is known to answer such a mail; everything is fetched with BODY.PEEK, so the
 // mailbox does not change. Where the pass got to is kept by the bounce check state (its last UID),
-// which is why a message is read once.
+// which is why a message is read once; a reply read again all the same (a pass that ended before
+// it stored its place, two passes at once) is recognised by its own Message-ID and left alone.
 //
 // Commits what it applied; no transaction is open while the mailbox is read. Fetch failures pass
 // the message over; they are never thrown.
