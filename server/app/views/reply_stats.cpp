@@ -2,7 +2,6 @@
 
 #include <SQLiteCpp/Statement.h>
 
-#include "app/services/replies/apply_reply.hpp"
 #include "app/views/column_writer.hpp"
 
 namespace kovanta {
@@ -10,10 +9,10 @@ namespace kovanta {
 void reply_stats_out(JsonWriter& w, SQLite::Database& db, const std::string& tenant_id,
                      Clock::time_point now) {
     const std::string since = format_stamp(now - std::chrono::hours(24 * kNewReplyDays));
-    SQLite::Statement q(db,
-                        "SELECT count(*) FROM activities WHERE tenant_id = ? AND type = ? AND at >= ?");
+    SQLite::Statement q(
+        db, "SELECT count(*) FROM activities WHERE tenant_id = ? AND type = ? AND at >= ?");
     q.bind(1, tenant_id);
-    q.bind(2, replies::kReplyActivity);
+    q.bind(2, "返信");  // the type of a reply that did not ask to stop (services/replies)
     q.bind(3, since);
     q.executeStep();
     w.StartObject();

@@ -16,14 +16,15 @@ namespace {
 
 using namespace std::chrono_literals;
 
-std::string reply(const std::string& from, const std::string& in_reply_to,
-                  const std::string& body, const std::string& extra_headers = "") {
+std::string reply(const std::string& from, const std::string& in_reply_to, const std::string& body,
+                  const std::string& extra_headers = "") {
     static int replies = 0;
     return "From: " + from + "\nTo: reply@test-shoji.jp\nSubject: Re: ご案内\n" +
            "Message-ID: <reply-" + std::to_string(++replies) + "@answers.example.jp>\n" +
            (in_reply_to.empty() ? "" : "In-Reply-To: <" + in_reply_to + ">\n") + extra_headers +
            "MIME-Version: 1.0\nContent-Type: text/plain; charset=utf-8\n"
-           "Content-Transfer-Encoding: 8bit\n\n" + body;
+           "Content-Transfer-Encoding: 8bit\n\n" +
+           body;
 }
 
 // The delivered copy of the message that carries this Message-ID, or "".
@@ -78,11 +79,12 @@ TEST(ReplyFlow, RepliesToSentMailStopTheAddressOrBecomeActivities) {
 
     folder.deliver(reply("山田太郎 <Taro@Target.co.jp>", taro_id,
                          "配信停止でお願いします。\n\n> 本文です。\n"));
-    folder.deliver(reply("hanako@other.co.jp", "",
-                         "お世話になっております。\n今後のご連絡は不要です。\n"));
-    folder.deliver(reply("jiro@third.co.jp", jiro_id,
-                         "資料を拝見しました。来週お電話ください。\n\n"
-                         "On Mon, 14 Dec 2026 sales@test-shoji.jp wrote:\n> 配信停止とご返信ください\n"));
+    folder.deliver(
+        reply("hanako@other.co.jp", "", "お世話になっております。\n今後のご連絡は不要です。\n"));
+    folder.deliver(
+        reply("jiro@third.co.jp", jiro_id,
+              "資料を拝見しました。来週お電話ください。\n\n"
+              "On Mon, 14 Dec 2026 sales@test-shoji.jp wrote:\n> 配信停止とご返信ください\n"));
     folder.deliver(reply("jiro@third.co.jp", jiro_id, "不在にしております。配信停止\n",
                          "Auto-Submitted: auto-replied\n"));
     folder.deliver(reply("stranger@nowhere.jp", "", "配信停止\n"));
@@ -100,9 +102,9 @@ TEST(ReplyFlow, RepliesToSentMailStopTheAddressOrBecomeActivities) {
                              address),
                   1)
             << address;
-        EXPECT_EQ(seed.text("SELECT status || ' ' || error FROM messages WHERE id = ?",
-                            queued[address]),
-                  "送信停止 配信停止の返信があったため")
+        EXPECT_EQ(
+            seed.text("SELECT status || ' ' || error FROM messages WHERE id = ?", queued[address]),
+            "送信停止 配信停止の返信があったため")
             << address;
     }
     EXPECT_EQ(seed.text("SELECT status FROM messages WHERE id = ?", queued["jiro@third.co.jp"]),

@@ -26,9 +26,10 @@ std::optional<AnsweredMail> by_message_id(SQLite::Database& db, const std::strin
 
 std::optional<AnsweredMail> by_address(SQLite::Database& db, const std::string& tenant_id,
                                        const std::string& address, LocalMoment now) {
-    SQLite::Statement q(db, std::string(kColumns) +
-                                "WHERE tenant_id = ? AND channel = 'email' AND status = '送信済み' "
-                                "AND lower(\"to\") = ? AND sent_at >= ? ORDER BY sent_at DESC LIMIT 1");
+    SQLite::Statement q(db,
+                        std::string(kColumns) +
+                            "WHERE tenant_id = ? AND channel = 'email' AND status = '送信済み' "
+                            "AND lower(\"to\") = ? AND sent_at >= ? ORDER BY sent_at DESC LIMIT 1");
     q.bind(1, tenant_id);
     q.bind(2, address);
     q.bind(3, local_stamp(now - std::chrono::days(kAddressLookBackDays)));

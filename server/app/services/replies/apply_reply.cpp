@@ -13,9 +13,10 @@ namespace {
 
 bool address_suppressed(SQLite::Database& db, const std::string& tenant_id,
                         const std::string& address) {
-    SQLite::Statement q(db,
-                        "SELECT 1 FROM suppressions WHERE tenant_id = ? AND kind = 'メールアドレス' "
-                        "AND value = ?");
+    SQLite::Statement q(
+        db,
+        "SELECT 1 FROM suppressions WHERE tenant_id = ? AND kind = 'メールアドレス' "
+        "AND value = ?");
     q.bind(1, tenant_id);
     q.bind(2, address);
     return q.executeStep();
@@ -32,11 +33,13 @@ void stop_unsent(SQLite::Database& db, const std::string& tenant_id, const std::
 }
 
 std::string subject_note(const ReplyMessage& reply) {
-    return reply.subject.empty() ? "" : "（件名: " + leadgen::utf8_prefix(reply.subject, 100) + "）";
+    return reply.subject.empty() ? ""
+                                 : "（件名: " + leadgen::utf8_prefix(reply.subject, 100) + "）";
 }
 
 bool ends_with(const std::string& text, std::string_view tail) {
-    return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+    return text.size() >= tail.size() &&
+           text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
 
 // The reply's words on one line, cut to the excerpt length. Japanese sentences run on as they
@@ -79,9 +82,8 @@ void apply_stop_reply(db::UnitOfWork& uow, const std::string& tenant_id, const R
                  kSystemUser);
 }
 
-void apply_other_reply(db::UnitOfWork& uow, const std::string& tenant_id,
-                       const ReplyMessage& reply, const AnsweredMail& mail,
-                       const std::string& own_text) {
+void apply_other_reply(db::UnitOfWork& uow, const std::string& tenant_id, const ReplyMessage& reply,
+                       const AnsweredMail& mail, const std::string& own_text) {
     const auto words = excerpt(own_text);
     log_activity(uow, tenant_id, mail.company_id, kReplyActivity,
                  reply.from + " から返信がありました" + subject_note(reply) +

@@ -20,8 +20,7 @@ inline constexpr size_t kReplyExcerpt = 200;  // characters of the reply in its 
 void apply_stop_reply(db::UnitOfWork& uow, const std::string& tenant_id, const ReplyMessage& reply,
                       const AnsweredMail& mail);
 
-void apply_other_reply(db::UnitOfWork& uow, const std::string& tenant_id,
-                       const ReplyMessage& reply, const AnsweredMail& mail,
-                       const std::string& own_text);
+void apply_other_reply(db::UnitOfWork& uow, const std::string& tenant_id, const ReplyMessage& reply,
+                       const AnsweredMail& mail, const std::string& own_text);
 
 }  // namespace kovanta::replies

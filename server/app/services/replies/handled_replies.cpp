@@ -8,8 +8,8 @@ namespace kovanta::replies {
 
 bool already_handled(SQLite::Database& db, const std::string& tenant_id,
                      const std::string& reply_message_id) {
-    SQLite::Statement q(db,
-                        "SELECT 1 FROM handled_replies WHERE tenant_id = ? AND reply_message_id = ?");
+    SQLite::Statement q(
+        db, "SELECT 1 FROM handled_replies WHERE tenant_id = ? AND reply_message_id = ?");
     q.bind(1, tenant_id);
     q.bind(2, reply_message_id);
     return q.executeStep();

@@ -13,7 +13,8 @@ namespace kovanta::replies {
 
 namespace {
 
-std::optional<std::string> fetch(mail::ImapConnection& imap, long long uid, const std::string& item) {
+std::optional<std::string> fetch(mail::ImapConnection& imap, long long uid,
+                                 const std::string& item) {
     try {
         return imap.uid_fetch(uid, item);
     } catch (const mail::MailError&) {
@@ -46,7 +47,8 @@ ReplyOutcome check_reply(mail::ImapConnection& imap, long long uid, db::UnitOfWo
     const auto whole = fetch(imap, uid, "(BODY.PEEK[])");
     if (!whole) return ReplyOutcome::kNotAReply;
     const auto reply = read_reply(*whole);
-    // Without a Message-ID of its own a reply is kept from a second reading only by the pass's place.
+    // Without a Message-ID of its own a reply is kept from a second reading only by the pass's
+    // place.
     if (!reply.message_id.empty() && already_handled(uow.db(), tenant_id, reply.message_id)) {
         uow.commit();
         return ReplyOutcome::kNotAReply;

@@ -65,14 +65,14 @@ bool written_by_a_machine(GMimeMessage* message, const ReplyMessage& m) {
         return true;
     }
     GMimeObject* body = g_mime_message_get_mime_part(message);
-    if (body && g_mime_content_type_is_type(g_mime_object_get_content_type(body), "multipart",
-                                            "report")) {
+    if (body &&
+        g_mime_content_type_is_type(g_mime_object_get_content_type(body), "multipart", "report")) {
         return true;
     }
     const auto subject = lower_trimmed(m.subject);
-    return starts_with_any(subject, {"自動返信", "自動応答", "【自動返信】", "[自動返信]", "不在",
-                                     "automatic reply", "auto:", "auto-reply", "autoreply",
-                                     "out of office", "out of the office"});
+    return starts_with_any(
+        subject, {"自動返信", "自動応答", "【自動返信】", "[自動返信]", "不在", "automatic reply",
+                  "auto:", "auto-reply", "autoreply", "out of office", "out of the office"});
 }
 
 // The first text/plain part that is not an attachment, else the first text/html one.
@@ -85,8 +85,10 @@ std::string body_text(GMimeMessage* message) {
         if (!part || !GMIME_IS_TEXT_PART(part)) continue;
         if (GMIME_IS_PART(part) && g_mime_part_is_attachment(GMIME_PART(part))) continue;
         GMimeContentType* type = g_mime_object_get_content_type(part);
-        if (!plain && g_mime_content_type_is_type(type, "text", "plain")) plain = GMIME_TEXT_PART(part);
-        if (!html && g_mime_content_type_is_type(type, "text", "html")) html = GMIME_TEXT_PART(part);
+        if (!plain && g_mime_content_type_is_type(type, "text", "plain"))
+            plain = GMIME_TEXT_PART(part);
+        if (!html && g_mime_content_type_is_type(type, "text", "html"))
+            html = GMIME_TEXT_PART(part);
     } while (!plain && g_mime_part_iter_next(iter));
     g_mime_part_iter_free(iter);
     GMimeTextPart* chosen = plain ? plain : html;

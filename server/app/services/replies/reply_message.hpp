@@ -9,8 +9,8 @@
 namespace kovanta::replies {
 
 struct ReplyMessage {
-    std::string from;      // the sender's address, lower case
-    std::string subject;   // encoded words decoded
+    std::string from;     // the sender's address, lower case
+    std::string subject;  // encoded words decoded
     std::string message_id;
     std::vector<std::string> answers;  // In-Reply-To, then References, without angle brackets
     bool automatic = false;            // an auto-reply, a report or a list mail: not a person

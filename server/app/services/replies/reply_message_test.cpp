@@ -17,7 +17,8 @@ TEST(ReplyMessage, SenderAnsweredIdsAndTextAreRead) {
     EXPECT_EQ(m.from, "taro@target.co.jp");
     EXPECT_EQ(m.subject, "Re: ご提案");
     EXPECT_EQ(m.message_id, "r1@target.co.jp");
-    EXPECT_EQ(m.answers, (std::vector<std::string>{"abc@sender.jp", "first@sender.jp", "abc@sender.jp"}));
+    EXPECT_EQ(m.answers,
+              (std::vector<std::string>{"abc@sender.jp", "first@sender.jp", "abc@sender.jp"}));
     EXPECT_FALSE(m.automatic);
     EXPECT_EQ(m.text, "受信停止\r\n");
 }
@@ -25,7 +26,8 @@ TEST(ReplyMessage, SenderAnsweredIdsAndTextAreRead) {
 TEST(ReplyMessage, HtmlOnlyReplyIsReadAsText) {
     const auto m = read_reply(
         "From: a@b.jp\nMIME-Version: 1.0\nContent-Type: multipart/alternative; boundary=X\n\n"
-        "--X\nContent-Type: text/html; charset=utf-8\n\n<p>配信停止</p><blockquote>引用</blockquote>\n"
+        "--X\nContent-Type: text/html; "
+        "charset=utf-8\n\n<p>配信停止</p><blockquote>引用</blockquote>\n"
         "--X--\n");
     EXPECT_EQ(m.text, "配信停止");
 }

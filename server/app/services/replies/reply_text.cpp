@@ -57,8 +57,8 @@ bool is_header_start(std::string_view line) {
 }
 
 bool is_header_follow(std::string_view line) {
-    for (const auto* name : {"sent:", "date:", "to:", "subject:", "送信日時:", "日時:", "宛先:",
-                             "件名:", "日付:"}) {
+    for (const auto* name :
+         {"sent:", "date:", "to:", "subject:", "送信日時:", "日時:", "宛先:", "件名:", "日付:"}) {
         if (starts_with(line, name)) return true;
     }
     return false;

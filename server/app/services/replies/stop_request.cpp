@@ -17,12 +17,12 @@ namespace {
 
 // Compiled once; every search makes its own matcher, so threads share no state.
 class Pattern {
-public:
+  public:
     explicit Pattern(const char* pattern) {
         UErrorCode status = U_ZERO_ERROR;
         UParseError error;
-        compiled_.reset(icu::RegexPattern::compile(icu::UnicodeString::fromUTF8(pattern), 0,
-                                                   error, status));
+        compiled_.reset(
+            icu::RegexPattern::compile(icu::UnicodeString::fromUTF8(pattern), 0, error, status));
         if (U_FAILURE(status)) throw std::logic_error(std::string("bad pattern: ") + pattern);
     }
 
@@ -32,7 +32,7 @@ public:
         return U_SUCCESS(status) && matcher->find(status) && U_SUCCESS(status);
     }
 
-private:
+  private:
     std::unique_ptr<icu::RegexPattern> compiled_;
 };
 
@@ -53,23 +53,25 @@ const Pattern kAlways(
     "|nomore(e-?mails?|mails?|messages?)|stop(sending|e-?mailing|mailing|contacting)");
 
 // 「停止」 asked for: 「停止してください」「停止を希望します」「停止でお願いします」.
-const Pattern kStopAsked("停止(して|を|で)?(ください|下さい|ほしい|欲しい|もらえ|いただ|頂|願|お願|希望)");
+const Pattern kStopAsked(
+    "停止(して|を|で)?(ください|下さい|ほしい|欲しい|もらえ|いただ|頂|願|お願|希望)");
 
 // A whole sentence that is only the answer: 「停止」「不要です」「結構です」, "stop".
 const Pattern kBareAnswer(
-    "^(please)?(停止|配信停止|不要|要らない|いらない|結構|お断り|stop|remove)(です|で|します|いたします|致します|"
-    "でお願いします|お願いします|please)?$");
+    "^(please)?(停止|配信停止|不要|要らない|いらない|結構|お断り|stop|remove)"
+    "(です|で|します|いたします|致します|でお願いします|お願いします|please)?$");
 
 // 「不要」「結構」「お断り」… about being contacted: 「今後のご連絡は不要です」.
 const Pattern kRefusal(
-    "(今後|以後|以降|もう|連絡|メール|めーる|案内|営業の|営業メール|営業電話|営業は|提案|配信|送信|dm|"
-    "お知らせ|情報提供)"
-    ".*(不要|必要(は)?(ありません|ございません|ない)|結構(です|でござい|$)|お控え|控えて|ご遠慮|遠慮(して|ください|願)|"
-    "お断り|断ります|要りません|いりません)");
+    "(今後|以後|以降|もう|連絡|メール|めーる|案内|営業の|営業メール|営業電話|営業は|提案|配信|"
+    "送信|dm|お知らせ|情報提供)"
+    ".*(不要|必要(は)?(ありません|ございません|ない)|結構(です|でござい|$)|お控え|控えて|"
+    "ご遠慮|遠慮(して|ください|願)|お断り|断ります|要りません|いりません)");
 
 // Where 「不要」 and the like answer something else: a reply not needed, 「不要な場合は」 (the
 // footer's own wording), 「もう少し」.
-const Pattern kRefusalElsewhere("返信|返事|折り返し|不要な場合|不要であれば|不要でしたら|もう少し|もうすこし");
+const Pattern kRefusalElsewhere(
+    "返信|返事|折り返し|不要な場合|不要であれば|不要でしたら|もう少し|もうすこし");
 
 // A sentence about the product, not about the mail: 「配信停止機能はありますか」.
 const Pattern kAboutProduct("機能|ツール|製品|料金|プラン|オプション|feature|pricing");
@@ -78,7 +80,8 @@ const Pattern kRequestForm("ください|下さい|いただけ|頂け|もらえ
 
 std::vector<icu::UnicodeString> sentences(std::string_view text) {
     // 不要不急 and 営業時間 name other things; they go before the sentence is read.
-    auto folded = icu::UnicodeString::fromUTF8(leadgen::utf8_to_lower(leadgen::normalize_text(text)));
+    auto folded =
+        icu::UnicodeString::fromUTF8(leadgen::utf8_to_lower(leadgen::normalize_text(text)));
     const icu::UnicodeString nothing;
     for (const char* other : {"不要不急", "営業時間", "営業日"}) {
         folded.findAndReplace(icu::UnicodeString::fromUTF8(other), nothing);
