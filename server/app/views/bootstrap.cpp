@@ -9,6 +9,7 @@
 #include "app/policy/sending_rules.hpp"
 #include "app/views/column_writer.hpp"
 #include "app/views/record_views.hpp"
+#include "app/views/reply_stats.hpp"
 #include "app/views/service_views.hpp"
 #include "app/views/snapshot_aggregates.hpp"
 
@@ -154,6 +155,9 @@ std::shared_ptr<rapidjson::StringBuffer> bootstrap_snapshot(Ctx& ctx, const AppC
     team_stats_out(w, db, id, now);
     key(w, "options");
     options_out(w, tenant, app.base_config);
+    // Our addition after the documented keys: the dashboard's count of new replies.
+    key(w, "replyStats");
+    reply_stats_out(w, db, id, now);
     w.EndObject();
     last_size = buffer->GetSize();
     return buffer;

@@ -211,6 +211,13 @@ export interface TeamStats {
   rows: TeamStatsRow[];
 }
 
+/** Replies of the last `days` days that did not ask to stop (activities of type 返信). */
+export interface ReplyStats {
+  days: number;
+  since: string;
+  count: number;
+}
+
 export interface Pricing {
   usdJpy: number;
   geminiModels: Record<string, [number, number]>;
@@ -255,6 +262,7 @@ export interface Snapshot {
   usage: UsageRow[];
   teamStats: TeamStats;
   options: Options;
+  replyStats: ReplyStats;
 }
 
 /** What a credential save or test answers (a service view). */

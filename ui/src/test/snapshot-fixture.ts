@@ -45,6 +45,7 @@ export function snapshot(over: Partial<Snapshot> = {}): Snapshot {
     budget: { monthlyJpy: 1000, alertPercent: 80, stopAtLimit: true },
     usage: [],
     teamStats: { days: 7, since: '', rows: [] },
+    replyStats: { days: 7, since: '', count: 0 },
     options: {
       sendVia: 'smtp', bounce: {}, mailTest: {}, model: 'gemini', fallbackModels: [],
       excludedDomains: [], pricing: { usdJpy: 150, geminiModels: {}, serperUsdPerCredit: 0.001 },

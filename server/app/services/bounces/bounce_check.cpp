@@ -12,6 +12,7 @@
 #include "app/services/mail/gmime_library.hpp"
 #include "app/services/mail/mail_account.hpp"
 #include "app/services/mail/mail_error.hpp"
+#include "app/services/replies/reply_check.hpp"
 
 namespace kovanta::bounces {
 
@@ -84,14 +85,18 @@ std::vector<long long> new_uids(mail::ImapConnection& imap, long long last_uid, 
 
 // Reads one message; returns how many of its bounces were applied (and committed).
 int examine(mail::ImapConnection& imap, long long uid, db::UnitOfWork& uow,
-            const std::string& tenant_id) {
+            const std::string& tenant_id, LocalMoment now) {
     std::optional<std::string> head;
     try {
         head = imap.uid_fetch(uid, "(BODY.PEEK[HEADER.FIELDS (FROM SUBJECT CONTENT-TYPE)])");
     } catch (const mail::MailError&) {
         return 0;  // passed over; its UID still counts as examined
     }
-    if (!head || !header_block_is_candidate(*head)) return 0;
+    if (!head) return 0;
+    if (!header_block_is_candidate(*head)) {
+        replies::check_reply(imap, uid, uow, tenant_id, now);
+        return 0;
+    }
     std::optional<std::string> whole;
     try {
         whole = imap.uid_fetch(uid, "(BODY.PEEK[])");
@@ -165,7 +170,7 @@ json check_tenant(db::UnitOfWork& uow, const SecretBox& secrets, const std::stri
         const auto validity = imap->examine_inbox();
         long long last_uid = text(state, "uidValidity") == validity ? number(state, "lastUid") : 0;
         for (const long long uid : new_uids(*imap, last_uid, now)) {
-            found += examine(*imap, uid, uow, tenant_id);
+            found += examine(*imap, uid, uow, tenant_id, now);
             last_uid = uid;
         }
         state["uidValidity"] = validity;
