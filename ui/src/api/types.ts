@@ -178,6 +178,8 @@ export interface Rules {
   maxIntervalSec: number;
   approvalRequired: boolean;
   autoFooter: boolean;
+  /** No mail on holidays nor December 29 – January 3. */
+  skipHolidays: boolean;
 }
 
 export interface Budget {

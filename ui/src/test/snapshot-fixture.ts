@@ -40,7 +40,7 @@ export function snapshot(over: Partial<Snapshot> = {}): Snapshot {
     users: [{ id: 'u1', name: '担当者', email: '', role: '管理者', active: true }],
     rules: {
       weekdaysOnly: true, startHour: 9, endHour: 18, perHour: 8, perDay: 40,
-      minIntervalSec: 300, maxIntervalSec: 900, approvalRequired: true, autoFooter: true,
+      minIntervalSec: 300, maxIntervalSec: 900, approvalRequired: true, autoFooter: true, skipHolidays: false,
     },
     budget: { monthlyJpy: 1000, alertPercent: 80, stopAtLimit: true },
     usage: [],
