@@ -6,7 +6,7 @@ export function company(over: Partial<Company> = {}): Company {
     source: '手入力', sourceDetail: '', trigger: '', status: '未着手', owner: '',
     phones: [], faxes: [], emails: [], forms: [], salesRefusal: '', unsubscribed: false,
     callNg: false, analysis: null, callMemo: null, nextCallAt: '', lastContactAt: '',
-    apiCostJpy: 0, createdAt: '2025-01-01T09:00', tags: [], contacts: [], ...over,
+    apiCostJpy: 0, createdAt: '2025-01-01T09:00', tags: [], contacts: [], emailSources: [], ...over,
   };
 }
 
