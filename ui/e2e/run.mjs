@@ -6,6 +6,7 @@
 import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { collectionTests } from './collect.mjs';
+import { evidenceTests } from './evidence.mjs';
 import { freePort, launchChromium, LocalServer, serveInterface } from './harness.mjs';
 import { registerSalesTests } from './sales.mjs';
 import { settingsTests } from './settings.mjs';
@@ -292,6 +293,7 @@ test('a server stopped mid-session gives the connection message, not a blank pag
 
 const collection = collectionTests({ test, context, binary, dist: option('dist', undefined), shots });
 const settings = settingsTests({ test, context, binary, dist: option('dist', undefined), shots });
+const evidence = evidenceTests({ test, context, binary, dist: option('dist', undefined), shots });
 
 let passed = 0;
 let failed = 0;
@@ -312,6 +314,7 @@ try {
   await chromium.close();
   await collection.close();
   await settings.close();
+  await evidence.close();
   await ui.close();
   await server.stop();
   server.cleanUp();
