@@ -113,9 +113,7 @@ void object_out(JsonWriter& w, SQLite::Statement& row, const Field (&fields)[N])
     w.EndObject();
 }
 
-}  // namespace
-
-namespace {
+// A rendered array of the company, or an empty one.
 void array_of(JsonWriter& w, const std::unordered_map<std::string, std::string>* arrays,
               const std::string& company_id) {
     if (arrays) {
@@ -126,6 +124,7 @@ void array_of(JsonWriter& w, const std::unordered_map<std::string, std::string>*
     }
     w.RawValue("[]", 2, rapidjson::kArrayType);
 }
+
 }  // namespace
 
 void company_out(JsonWriter& w, SQLite::Statement& row, const ContactsByCompany& contacts,
