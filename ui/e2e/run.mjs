@@ -6,6 +6,7 @@
 import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { collectionTests } from './collect.mjs';
+import { evidenceTests } from './evidence.mjs';
 import { freePort, launchChromium, LocalServer, serveInterface } from './harness.mjs';
 import { replyTests } from './replies.mjs';
 import { registerSalesTests } from './sales.mjs';
@@ -294,6 +295,7 @@ test('a server stopped mid-session gives the connection message, not a blank pag
 const collection = collectionTests({ test, context, binary, dist: option('dist', undefined), shots });
 const settings = settingsTests({ test, context, binary, dist: option('dist', undefined), shots });
 const replies = replyTests({ test, context, binary, dist: option('dist', undefined), shots });
+const evidence = evidenceTests({ test, context, binary, dist: option('dist', undefined), shots });
 
 let passed = 0;
 let failed = 0;
@@ -315,6 +317,7 @@ try {
   await collection.close();
   await settings.close();
   await replies.close();
+  await evidence.close();
   await ui.close();
   await server.stop();
   server.cleanUp();

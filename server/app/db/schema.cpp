@@ -46,6 +46,11 @@ std::vector<TableDef> build_tables() {
           text("title", 100), text("phone", 50), text("email", 200), of("note", "TEXT"),
           stamp("created_at")},
          {}},
+        // The site page each collected e-mail address was read on; typed addresses have none.
+        {"email_sources",
+         {id(), tenant_id(), company_id(), text("email", 200), text("page_url", 500),
+          stamp("found_at")},
+         {{"company_id", "email", "page_url"}}},
         {"lead_aliases",
          {id(), tenant_id(), text("lead_key", 300), company_id(), text("reason", 50),
           stamp("created_at")},

@@ -8,6 +8,7 @@
 
 #include "app/policy/sending_rules.hpp"
 #include "app/views/column_writer.hpp"
+#include "app/views/email_source_views.hpp"
 #include "app/views/record_views.hpp"
 #include "app/views/reply_stats.hpp"
 #include "app/views/service_views.hpp"
@@ -31,12 +32,13 @@ void list_out(JsonWriter& w, SQLite::Database& db, const std::string& tenant_id,
 
 void companies_out(JsonWriter& w, SQLite::Database& db, const std::string& tenant_id) {
     const auto contacts = contacts_by_company(db, tenant_id);
+    const auto sources = email_sources_by_company(db, tenant_id);
     SQLite::Statement q(db, std::string("SELECT ") + kCompanyViewColumns +
                                 " FROM companies WHERE tenant_id = ? ORDER BY created_at DESC, "
                                 "rowid DESC");
     q.bind(1, tenant_id);
     w.StartArray();
-    while (q.executeStep()) company_out(w, q, contacts);
+    while (q.executeStep()) company_out(w, q, contacts, &sources);
     w.EndArray();
 }
 

@@ -37,6 +37,13 @@ export interface CallMemo {
   caution?: string;
 }
 
+/** Where an address of a company was read: the site page and the time of the reading. */
+export interface EmailSource {
+  email: string;
+  pageUrl: string;
+  foundAt: string;
+}
+
 export interface Company {
   id: string;
   name: string;
@@ -63,6 +70,8 @@ export interface Company {
   createdAt: string;
   tags: string[];
   contacts: Contact[];
+  /** Sources of the addresses read from sites; a typed address has none. */
+  emailSources: EmailSource[];
 }
 
 export interface CallLog {
@@ -178,6 +187,8 @@ export interface Rules {
   maxIntervalSec: number;
   approvalRequired: boolean;
   autoFooter: boolean;
+  /** No mail on holidays nor December 29 – January 3. */
+  skipHolidays: boolean;
 }
 
 export interface Budget {

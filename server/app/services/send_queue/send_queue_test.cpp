@@ -20,6 +20,8 @@ LocalMoment at(int day, int hour, int minute = 0) {
     return local_days{year{2026} / December / day} + hours(hour) + minutes(minute);
 }
 
+LocalMoment on(year_month_day date, int hour) { return local_days{date} + hours(hour); }
+
 struct SentMail {
     std::string to, subject, body;
     std::string message_id;
@@ -143,6 +145,14 @@ TEST_F(SendQueueTest, SendRulesDecideWhetherTheDueMailGoesOut) {
         {"perHour reached", {{"perHour", 8}}, at(14, 15), 8, 0, false},
         {"perHour not reached", {{"perHour", 8}}, at(14, 15), 7, 0, true},
         {"perDay reached, hour free", {{"perDay", 10}, {"perHour", 100}}, at(14, 15), 0, 10, false},
+        {"成人の日, holidays allowed", {}, on(2027y / January / 11, 10), 0, 0, true},
+        {"成人の日, holidays skipped", {{"skipHolidays", true}}, on(2027y / January / 11, 10), 0, 0, false},
+        {"12/29, holidays allowed", {}, at(29, 10), 0, 0, true},
+        {"12/29, holidays skipped", {{"skipHolidays", true}}, at(29, 10), 0, 0, false},
+        {"1/3 every day, holidays skipped", {{"skipHolidays", true}, {"weekdaysOnly", false}},
+         on(2027y / January / 3, 10), 0, 0, false},
+        {"1/4 after the break", {{"skipHolidays", true}}, on(2027y / January / 4, 10), 0, 0, true},
+        {"ordinary weekday, holidays skipped", {{"skipHolidays", true}}, at(14, 10), 0, 0, true},
     };
     for (const auto& c : cases) {
         sent_.clear();

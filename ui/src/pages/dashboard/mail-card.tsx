@@ -61,7 +61,7 @@ export function MailCard({ figures }: { figures: DashboardFigures }) {
       </Group>
       <Text size="xs" c="dimmed" mt="sm">
         配信時間帯 {rules.weekdaysOnly ? '平日 ' : ''}
-        {rules.startHour}〜{rules.endHour}時 ・ 1時間 {rules.perHour} 件まで
+        {rules.startHour}〜{rules.endHour}時{rules.skipHolidays ? '（祝日・年末年始を除く）' : ''} ・ 1時間 {rules.perHour} 件まで
       </Text>
     </Card>
   );
