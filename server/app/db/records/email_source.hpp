@@ -1,7 +1,7 @@
 #pragma once
 // Where an e-mail address of a company was read: the site page and when. Kept beside the
-// company's `emails` list, which stays a plain list of addresses; an address typed by the user
-// has no row.
+// company's `emails` list, which stays a plain list of addresses. An address without a row came
+// from a CSV import or was read before pages were kept.
 #include <SQLiteCpp/Database.h>
 
 #include <string>

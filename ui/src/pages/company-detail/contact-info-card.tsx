@@ -35,7 +35,7 @@ export function ContactInfoCard({ company: c }: { company: Company }) {
               : '—'}
           </Row>
           <Row label="FAX">{c.faxes.join(' / ') || '—'}</Row>
-          <Row label="メール">{c.emails.length ? <EmailSources emails={c.emails} sources={c.emailSources} /> : '—'}</Row>
+          <Row label="メール">{c.emails.length ? <EmailSources emails={c.emails} sources={c.emailSources} companySource={c.source} /> : '—'}</Row>
           <Row label="フォーム">
             {c.forms.length
               ? c.forms.map((f) => (

@@ -5,13 +5,24 @@ import { formatTime } from '../../lib/format-time';
 interface Props {
   emails: readonly string[];
   sources: readonly EmailSource[];
+  /** The company's lead source: says where an address without a recorded page came from. */
+  companySource: string;
+}
+
+/**
+ * A company's addresses come from reading its site, or from the user's CSV file. Without a
+ * recorded page an address was read before pages were kept (or came with the demonstration data),
+ * so nobody can say where it was published.
+ */
+function unrecordedOrigin(companySource: string): string {
+  return companySource === 'CSV取込' ? 'CSV取込' : '掲載元不明';
 }
 
 /**
  * Each address with where it was published: the pages it was read on with the day of the reading,
- * or 「手入力」 for an address the user typed. The pages open outside the window like the other links.
+ * or where else it came from. The pages open outside the window like the other links.
  */
-export function EmailSources({ emails, sources }: Props) {
+export function EmailSources({ emails, sources, companySource }: Props) {
   return (
     <Stack gap={6}>
       {emails.map((email) => {
@@ -21,7 +32,7 @@ export function EmailSources({ emails, sources }: Props) {
             <Text size="sm">{email}</Text>
             {found.length === 0 ? (
               <Text size="xs" c="dimmed">
-                手入力
+                {unrecordedOrigin(companySource)}
               </Text>
             ) : (
               found.map((s) => (
