@@ -97,6 +97,19 @@ void fill(SQLite::Database& db, const std::string& tenant, int companies) {
         company.exec();
         company.reset();
     }
+    // Each collected address keeps the page it was read on.
+    SQLite::Statement source(db,
+                             "INSERT INTO email_sources (id, tenant_id, company_id, email, "
+                             "page_url, found_at) VALUES (?, ?, ?, ?, ?, '2026-12-01T09:00')");
+    for (int i = 0; i < companies; ++i) {
+        source.bind(1, "s" + std::to_string(i));
+        source.bind(2, tenant);
+        source.bind(3, "c" + std::to_string(i));
+        source.bind(4, "info@example" + std::to_string(i) + ".co.jp");
+        source.bind(5, "https://example" + std::to_string(i) + ".co.jp/company/");
+        source.exec();
+        source.reset();
+    }
     SQLite::Statement call(db,
                            "INSERT INTO call_logs (id, tenant_id, company_id, at, user, phone, "
                            "result, note, next_at) VALUES (?, ?, ?, '2026-12-10T10:00', '営業', "
@@ -140,7 +153,8 @@ double rows_ms(const std::filesystem::path& file, const std::string& tenant) {
     SQLite::Database db(file.string(), SQLite::OPEN_READONLY);
     const auto start = Clock::now();
     std::size_t seen = 0;
-    for (const char* table : {"companies", "contacts", "call_logs", "messages", "activities"}) {
+    for (const char* table :
+         {"companies", "contacts", "email_sources", "call_logs", "messages", "activities"}) {
         SQLite::Statement q(db, std::string("SELECT * FROM ") + table + " WHERE tenant_id = ?");
         q.bind(1, tenant);
         while (q.executeStep()) {

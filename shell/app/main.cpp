@@ -15,6 +15,7 @@
 #include "app/single_instance.hpp"
 #include "host/window_host.hpp"
 #include "services/service_commands.hpp"
+#include "services/updates/program_swap.hpp"
 
 namespace {
 
@@ -36,6 +37,20 @@ int main(int argc, char** argv) {
         return fail(e.what());
     }
     if (!instance) return 0;
+    // Before an update can swap the program's files (a restart then needs the folder).
+    std::filesystem::path program_folder;
+    try {
+        program_folder = shell::program_folder_at_start();
+    } catch (const std::exception& e) {
+        std::cerr << e.what() << std::endl;
+    }
+    // An update cut off halfway leaves old and new files side by side: the old version is put
+    // back whole, and when that replaced this very program, the old one is started instead.
+    if (!program_folder.empty() && shell::recover_interrupted_swap(program_folder).program_restored) {
+        std::cerr << "Kovanta を再起動できません: " << shell::exec_program_again(program_folder, argv)
+                  << std::endl;
+        return 1;
+    }
 
     shell::ServerProcess server_process;
     std::unique_ptr<shell::WindowHost> host;
@@ -53,7 +68,8 @@ int main(int argc, char** argv) {
          })) {
         host->add_command(std::move(command));
     }
-    for (auto& command : shell::service_commands()) host->add_command(std::move(command));
+    for (auto& command : shell::service_commands(KOVANTA_PROGRAM_VERSION))
+        host->add_command(std::move(command));
     instance->listen([window] { window->post([window] { window->raise_window(); }); });
 
     host->run(shell::main_window(),
@@ -64,7 +80,10 @@ int main(int argc, char** argv) {
     // process ends, so the host is never destroyed.
     (void)host.release();
     if (restart) {
-        std::cerr << "Kovanta を再起動できません: " << shell::exec_program_again(argv) << std::endl;
+        const std::string error = program_folder.empty()
+                                      ? "プログラムの場所が分かりません"
+                                      : shell::exec_program_again(program_folder, argv);
+        std::cerr << "Kovanta を再起動できません: " << error << std::endl;
         return 1;
     }
     return 0;

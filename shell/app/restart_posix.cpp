@@ -2,20 +2,18 @@
 
 #include <cerrno>
 #include <cstring>
-#include <exception>
 
 #include "app/restart.hpp"
 #include "platform/folders.hpp"
 
 namespace shell {
 
-std::string exec_program_again(char** argv) {
-    std::string program;
-    try {
-        program = (platform::program_file().parent_path() / "kovanta").string();
-    } catch (const std::exception& e) {
-        return e.what();
-    }
+std::filesystem::path program_folder_at_start() {
+    return platform::program_file().parent_path();
+}
+
+std::string exec_program_again(const std::filesystem::path& program_folder, char** argv) {
+    const std::string program = (program_folder / "kovanta").string();
     ::execv(program.c_str(), argv);
     return program + ": " + std::strerror(errno);
 }

@@ -1,8 +1,9 @@
 #pragma once
 // One running shell per user. The first launch claims a per-user name and listens on it; a later
-// launch finds the name taken, asks the running shell to come forward and ends. POSIX: an
-// abstract-namespace Unix socket named from the identifier and the user id (gone with the process,
-// nothing to clean up after a crash).
+// launch finds the name taken, asks the running shell to come forward and ends. POSIX: a Unix
+// socket named from the identifier and the user id, in the user's private runtime folder
+// ($XDG_RUNTIME_DIR, where no other user can take the name first; a file left by a crash is found
+// stale and replaced), or in the abstract namespace when there is no such folder.
 #include <functional>
 #include <memory>
 #include <string>

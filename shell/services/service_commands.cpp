@@ -9,15 +9,17 @@
 
 namespace shell {
 
-std::vector<Command> service_commands() {
+std::vector<Command> service_commands(const std::string& program_version) {
     auto opener = std::make_shared<SystemOpener>();
-    update_settings_from_environment();  // fixes the program folder before any update moves it
+    // Fixes the program folder before any update moves it.
+    update_settings_from_environment(program_version);
+    auto settings = [program_version] { return update_settings_from_environment(program_version); };
     return {
         save_download_command(download_folder),
         reveal_file_command(opener, download_folder),
         open_external_command(opener),
-        check_update_command(update_settings_from_environment),
-        install_update_command(update_settings_from_environment),
+        check_update_command(settings),
+        install_update_command(settings),
     };
 }
 

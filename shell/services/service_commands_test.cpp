@@ -7,7 +7,7 @@ namespace {
 
 TEST(ServiceCommands, OffersTheCommandsThePageCalls) {
     std::vector<std::string> names;
-    for (const auto& command : service_commands()) {
+    for (const auto& command : service_commands("1.0.0")) {
         EXPECT_TRUE(command.handler) << command.name;
         names.push_back(command.name);
     }

@@ -97,7 +97,8 @@ TEST_F(AccessTest, BootstrapOfAFreshAccount) {
     EXPECT_EQ(keys, (std::vector<std::string>{
                         "me", "tenant", "setupDone", "unsubscribeMode", "companies", "callLogs",
                         "messages", "activities", "jobs", "schedules", "profiles", "suppressions",
-                        "services", "users", "rules", "budget", "usage", "teamStats", "options"}));
+                        "services", "users", "rules", "budget", "usage", "teamStats", "options",
+                        "replyStats"}));
     for (const char* list : {"companies", "callLogs", "messages", "activities", "jobs",
                              "schedules", "profiles", "suppressions", "usage"}) {
         EXPECT_EQ(snapshot[list], nlohmann::ordered_json::array()) << list;

@@ -87,8 +87,9 @@ std::optional<pid_t> ShellTest::server_of(pid_t shell, std::chrono::milliseconds
     return server;
 }
 
-std::unique_ptr<itest::ChildProcess> ShellTest::launch(const std::string& page_script,
-                                                       const fs::path& program) {
+std::unique_ptr<itest::ChildProcess> ShellTest::launch(
+    const std::string& page_script, const fs::path& program,
+    const std::map<std::string, std::string>& extra_env) {
     std::map<std::string, std::optional<std::string>> env{
         {"DISPLAY", display_.name()},
         {"WAYLAND_DISPLAY", std::nullopt},
@@ -102,6 +103,7 @@ std::unique_ptr<itest::ChildProcess> ShellTest::launch(const std::string& page_s
         {"KOVANTA_SHELL_TEST_SCRIPT",
          page_script.empty() ? std::nullopt : std::optional(page_script)},
     };
+    for (const auto& [name, value] : extra_env) env[name] = value;
     return std::make_unique<itest::ChildProcess>(itest::ChildOptions{{program.string()}, env});
 }
 
@@ -121,6 +123,34 @@ std::string ShellTest::script_result(itest::ChildProcess& shell,
         }
         std::this_thread::sleep_for(50ms);
     }
+}
+
+nlohmann::json result_of(const std::string& line) {
+    const std::string prefix = "test-script: ";
+    if (line.rfind(prefix, 0) != 0) return nullptr;
+    return nlohmann::json::parse(line.substr(prefix.size()), nullptr, false);
+}
+
+std::string script_line(itest::ChildProcess& shell, const std::string& start,
+                        std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (std::chrono::steady_clock::now() < deadline && shell.running()) {
+        const std::string output = shell.output();
+        const auto at = output.find(start);
+        if (at != std::string::npos) {
+            const auto end = output.find('\n', at);
+            if (end != std::string::npos) return output.substr(at, end - at);
+        }
+        std::this_thread::sleep_for(50ms);
+    }
+    return {};
+}
+
+std::optional<int> close_window(Display& display, itest::ChildProcess& shell) {
+    const auto window = display.wait_for_window("Kovanta", 20s);
+    if (!window) return std::nullopt;
+    display.close(*window);
+    return shell.wait_exit(20s);
 }
 
 std::vector<pid_t> children_of(pid_t parent, const std::string& name) {

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
@@ -32,9 +33,11 @@ class ShellTest : public ::testing::Test {
     ~ShellTest() override;
 
     // Starts `program` (default: the built kovanta) with the test's display, home, data folder
-    // and demonstration data; `page_script` becomes KOVANTA_SHELL_TEST_SCRIPT when not empty.
+    // and demonstration data, and `extra_env`; `page_script` becomes KOVANTA_SHELL_TEST_SCRIPT
+    // when not empty.
     std::unique_ptr<itest::ChildProcess> launch(
-        const std::string& page_script = "", const std::filesystem::path& program = kShellProgram);
+        const std::string& page_script = "", const std::filesystem::path& program = kShellProgram,
+        const std::map<std::string, std::string>& extra_env = {});
 
     // The line "test-script: <json>" the page script printed, within `timeout`.
     std::string script_result(itest::ChildProcess& shell, std::chrono::milliseconds timeout = 60s);
@@ -52,6 +55,15 @@ class ShellTest : public ::testing::Test {
     Display display_;
     std::vector<pid_t> servers_;
 };
+
+// The JSON of a "test-script: <json>" line; null for anything else.
+nlohmann::json result_of(const std::string& line);
+// The first whole line of the shell's output from `start` on, within `timeout` (empty
+// when none came or the shell ended).
+std::string script_line(itest::ChildProcess& shell, const std::string& start,
+                        std::chrono::milliseconds timeout = 60s);
+// Closing the window as a user would; returns the shell's exit status.
+std::optional<int> close_window(Display& display, itest::ChildProcess& shell);
 
 // The kovanta-server child of `shell`, once it has been started (within `timeout`).
 std::optional<pid_t> server_child_of(pid_t shell, std::chrono::milliseconds timeout = 10s);

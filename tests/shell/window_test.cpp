@@ -16,22 +16,8 @@ namespace {
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-json result_of(const std::string& line) {
-    const std::string prefix = "test-script: ";
-    if (line.rfind(prefix, 0) != 0) return nullptr;
-    return json::parse(line.substr(prefix.size()), nullptr, false);
-}
-
 bool has_line_starting(const std::string& output, const std::string& start) {
     return output.rfind(start, 0) == 0 || output.find("\n" + start) != std::string::npos;
-}
-
-// Closing the window as a user would; returns the shell's exit status.
-std::optional<int> close_window(Display& display, itest::ChildProcess& shell) {
-    const auto window = display.wait_for_window("Kovanta", 20s);
-    if (!window) return std::nullopt;
-    display.close(*window);
-    return shell.wait_exit(20s);
 }
 
 TEST_F(ShellTest, WindowShowsTheDashboardThroughTheServerWithThisLaunchsToken) {
@@ -175,17 +161,7 @@ TEST_F(ShellTest, RestartEndsTheServerAndStartsTheProgramAgain) {
     ASSERT_TRUE(before.contains("before")) << shell->output();
 
     // The same process id: the program replaced itself, after ending the first server.
-    std::string after_line;
-    const auto deadline = std::chrono::steady_clock::now() + 60s;
-    while (after_line.empty() && std::chrono::steady_clock::now() < deadline && shell->running()) {
-        const std::string output = shell->output();
-        const auto at = output.find("test-script: {\"after\"");
-        if (at != std::string::npos && output.find('\n', at) != std::string::npos) {
-            after_line = output.substr(at, output.find('\n', at) - at);
-        }
-        std::this_thread::sleep_for(50ms);
-    }
-    const json after = result_of(after_line);
+    const json after = result_of(script_line(*shell, "test-script: {\"after\""));
     ASSERT_TRUE(after.is_object()) << shell->output();
     EXPECT_FALSE(running(*first_server));
     const auto second_server = server_of(shell->pid());

@@ -157,6 +157,12 @@ export async function startMailServers() {
     /** Messages delivered into the mailbox so far. */
     delivered: () => readdirSync(join(maildir, 'new')).length + readdirSync(join(maildir, 'cur')).length,
     smtpLog: () => readFileSync(smtpLog, 'utf8'),
+    /** Places a message in the mailbox as a delivery agent would: an answer arriving. */
+    deliver(bytes) {
+      const file = join(maildir, 'new', `${Date.now()}.${randomInt(1e9)}.e2e`);
+      writeFileSync(file, bytes);
+      if (root) chownSync(file, kNobody, kNobody);
+    },
     async stop() {
       // The master ends its service processes on SIGTERM; SIGKILL would leave them behind.
       for (const started of [dovecot, smtp]) {

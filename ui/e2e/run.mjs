@@ -7,7 +7,9 @@ import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { breakerTests } from './breaker.mjs';
 import { collectionTests } from './collect.mjs';
+import { evidenceTests } from './evidence.mjs';
 import { freePort, launchChromium, LocalServer, serveInterface } from './harness.mjs';
+import { replyTests } from './replies.mjs';
 import { registerSalesTests } from './sales.mjs';
 import { settingsTests } from './settings.mjs';
 
@@ -293,6 +295,8 @@ test('a server stopped mid-session gives the connection message, not a blank pag
 
 const collection = collectionTests({ test, context, binary, dist: option('dist', undefined), shots });
 const settings = settingsTests({ test, context, binary, dist: option('dist', undefined), shots });
+const replies = replyTests({ test, context, binary, dist: option('dist', undefined), shots });
+const evidence = evidenceTests({ test, context, binary, dist: option('dist', undefined), shots });
 const breaker = breakerTests({ test, context, binary, dist: option('dist', undefined), shots });
 
 let passed = 0;
@@ -314,6 +318,8 @@ try {
   await chromium.close();
   await collection.close();
   await settings.close();
+  await replies.close();
+  await evidence.close();
   await breaker.close();
   await ui.close();
   await server.stop();

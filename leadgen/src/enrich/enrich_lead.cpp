@@ -45,6 +45,7 @@ void copy_scrape(Lead& lead, const ScrapeResult& site) {
     merge_phone_numbers(lead, site.phone_numbers);
     lead.fax_numbers = site.fax_numbers;
     lead.emails = site.emails;
+    lead.email_pages = site.email_pages;
     lead.contact_form_urls = site.contact_form_urls;
     lead.sales_refusal = site.sales_refusal;
     lead.enrichment_status = site.status;

@@ -75,6 +75,7 @@ TEST_F(EnrichLead, SearchedSiteInTheLeadsAreaIsCopiedIntoTheLead) {
     EXPECT_EQ(lead.phone_numbers, (Strings{"(078)123-4567", "078-123-9999"}));
     EXPECT_EQ(lead.fax_numbers, Strings{"078-123-4568"});
     EXPECT_EQ(lead.emails, Strings{"info@kobe-test-shoji.co.jp"});
+    EXPECT_EQ(lead.email_pages, Strings{site});
     EXPECT_FALSE(lead.sales_refusal.empty());
     EXPECT_TRUE(lead.errors.empty());
     const auto search = fakes_.requests("/search");

@@ -1,6 +1,7 @@
 #include "leadgen/scrape/web_scraper.hpp"
 
 #include <deque>
+#include <map>
 #include <string_view>
 #include <unordered_set>
 
@@ -34,6 +35,7 @@ struct Findings {
     NumberBook phones;
     NumberBook faxes;
     detail::OrderedSet emails;
+    std::map<std::string, std::string> email_pages;  // address → the first page it was on
     detail::OrderedSet forms;
     PageTexts pages;
     std::string sales_refusal;
@@ -43,6 +45,7 @@ struct Findings {
         for (const auto& display : page.numbers.phones) phones.add(display);
         for (const auto& display : page.numbers.faxes) faxes.add(display);
         emails.add_all(page.emails);
+        for (const auto& email : page.emails) email_pages.emplace(email, url);
         forms.add_all(page.forms);
         if (sales_refusal.empty()) sales_refusal = std::move(page.sales_refusal);
         pages.emplace_back(url, std::move(page.text));
@@ -64,6 +67,7 @@ void finish(Findings& findings, long long excerpt_chars, ScrapeResult& result) {
         if (!findings.phones.contains_digits(digits)) result.fax_numbers.push_back(display);
     }
     result.emails = findings.emails.take();
+    for (const auto& email : result.emails) result.email_pages.push_back(findings.email_pages[email]);
     result.contact_form_urls = findings.forms.take();
     result.sales_refusal = findings.sales_refusal;
     result.text_excerpt = build_excerpt(findings.pages, excerpt_chars);

@@ -89,6 +89,7 @@ TEST(WebScraper, ReadsTheFirstPageThenTheCompanyAndContactPages) {
     // mailto on the first page; Cloudflare span, then link; "[at]" in the text.
     EXPECT_EQ(result.emails, (Strings{"info@yamato-seiki.co.jp", "saiyo@yamato-seiki.co.jp",
                                       "sales@yamato-seiki.co.jp"}));
+    EXPECT_EQ(result.email_pages, (Strings{site + "/", site + "/company/", site + "/company/"}));
     // The search forms in every header do not count.
     EXPECT_EQ(result.contact_form_urls,
               (Strings{site + "/contact/",

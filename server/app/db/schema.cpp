@@ -46,6 +46,11 @@ std::vector<TableDef> build_tables() {
           text("title", 100), text("phone", 50), text("email", 200), of("note", "TEXT"),
           stamp("created_at")},
          {}},
+        // The site page each collected e-mail address was read on; typed addresses have none.
+        {"email_sources",
+         {id(), tenant_id(), company_id(), text("email", 200), text("page_url", 500),
+          stamp("found_at")},
+         {{"company_id", "email", "page_url"}}},
         {"lead_aliases",
          {id(), tenant_id(), text("lead_key", 300), company_id(), text("reason", 50),
           stamp("created_at")},
@@ -58,7 +63,9 @@ std::vector<TableDef> build_tables() {
          {id(), tenant_id(), company_id(), text("channel", 10), text("to", 500),
           text("subject", 300), of("body", "TEXT"), text("status", 20), text("profile_id", 32),
           stamp("scheduled_at"), stamp("sent_at"), text("approved_by", 100), text("error", 500),
-          {"unsubscribe_token", "VARCHAR(40)", false, true, ""}},
+          {"unsubscribe_token", "VARCHAR(40)", false, true, ""},
+          // The Message-ID a sent e-mail carried, so replies can be traced to it.
+          {"rfc_message_id", "VARCHAR(300)", true, true, ""}},
          {}},
         {"activities",
          {id(), tenant_id(), {"company_id", "VARCHAR(32)", true, true, ""}, stamp("at"),
@@ -93,6 +100,11 @@ std::vector<TableDef> build_tables() {
         // A send under way: written and committed before the mail leaves, removed with its outcome.
         // A row found by a later pass belongs to a send that a process end interrupted.
         {"send_attempts", {id(), tenant_id(), stamp("started_at")}, {}},
+        // Replies already applied, by their own Message-ID: a pass that ends before it records
+        // its place, or two passes at once, must not apply one twice.
+        {"handled_replies",
+         {id(), tenant_id(), text("reply_message_id", 300), stamp("handled_at")},
+         {{"tenant_id", "reply_message_id"}}},
         // Each tenant's circuit breaker, keyed by the tenant id: a pause outlasts restarts.
         {"send_breakers",
          {id(), tenant_id(), of("failure_streak", "INTEGER"), stamp("paused_at"),

@@ -3,6 +3,7 @@
 #include <SQLiteCpp/Statement.h>
 
 #include "app/access/activity_log.hpp"
+#include "app/db/records/email_source.hpp"
 #include "app/db/records/message.hpp"
 #include "app/db/stamps.hpp"
 #include "app/pipelines/job_environment.hpp"
@@ -59,6 +60,8 @@ void store_site_reading(db::UnitOfWork& uow, db::Company& company,
                                {C::kUrl, C::kSiteTitle, C::kSiteExcerpt, C::kSalesRefusal,
                                 C::kFaxes, C::kEmails, C::kForms});
     if (numbers) db::update_company_columns(uow.db(), *fresh, {C::kPhones});
+    db::record_email_sources(uow.db(), fresh->tenant_id, fresh->id, scraped.emails,
+                             scraped.email_pages, now_str());
     company = std::move(*fresh);
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "app/db/records/company.hpp"
+#include "app/db/records/email_source.hpp"
 #include "app/db/records/service_profile.hpp"
 #include "app/jobs/create_job.hpp"
 #include "app/pipelines/job_runner.hpp"
@@ -99,6 +100,11 @@ TEST_F(PipelinesTest, MapJobSkipsMergesAndStoresWithAnalysisAndDrafts) {
     const auto by_phone = company("電話で一致する会社", {"06-1111-2222"});
     const auto by_site = company("サイトで一致する会社", {}, kobe);
     company("取得済みの会社", {}, "", "place:999");
+    // What an earlier reading found for the company the Kobe lead merges into.
+    database_.exec("INSERT INTO email_sources (id, tenant_id, company_id, email, page_url, found_at) "
+                   "VALUES ('earlier', ?, ?, 'old@kobe-test-shoji.co.jp', "
+                   "'https://kobe.example/contact', '2025-04-01T10:00')",
+                   database_.tenant_id(), by_site);
     fakes_->set_config(
         {{"serper",
           {{"places",
@@ -148,6 +154,25 @@ TEST_F(PipelinesTest, MapJobSkipsMergesAndStoresWithAnalysisAndDrafts) {
     EXPECT_GT(q.getColumn(5).getDouble(), 0.0);
     EXPECT_EQ(json::parse(q.getColumn(6).getString()), json::array({"sales@osaka-test-shoji.co.jp"}));
     q.reset();
+
+    // Each address read from a site keeps its page and the day of the reading; the merged
+    // company keeps its earlier source beside the one the merged lead brought.
+    const std::string today = now_str().substr(0, 10);
+    const auto sources = [&](const std::string& company_id) {
+        std::vector<std::string> rows;
+        for (const auto& s : db::list_email_sources(reader.db(), database_.tenant_id(), company_id)) {
+            rows.push_back(s.email + " " + s.page_url + " " +
+                           (s.found_at.starts_with(today) ? "today" : s.found_at));
+        }
+        return rows;
+    };
+    EXPECT_EQ(sources(stored),
+              std::vector<std::string>{"sales@osaka-test-shoji.co.jp " + osaka + " today"});
+    EXPECT_EQ(sources(by_site),
+              (std::vector<std::string>{
+                  "old@kobe-test-shoji.co.jp https://kobe.example/contact 2025-04-01T10:00",
+                  "info@kobe-test-shoji.co.jp " + kobe + " today"}));
+    EXPECT_EQ(count("SELECT count(*) FROM email_sources"), 3);
 
     EXPECT_EQ(count("SELECT count(*) FROM messages WHERE company_id = ? AND channel = 'email' AND "
                     "status = '下書き' AND \"to\" = 'sales@osaka-test-shoji.co.jp' AND "
@@ -319,6 +344,10 @@ TEST_F(PipelinesTest, GenerationJobOverSelectedCompanies) {
         "('old-draft', ?1, ?2, 'email', 'a@b.jp', 's', 'b', '下書き', '', '', '', '', '', 't1'), "
         "('sent', ?1, ?2, 'email', 'a@b.jp', 's', 'b', '送信済み', '', '', '', '', '', 't2')",
         database_.tenant_id(), with_site);
+    // An earlier reading of the same page: reading it again moves the date, adds no second row.
+    database_.exec("INSERT INTO email_sources (id, tenant_id, company_id, email, page_url, found_at) "
+                   "VALUES ('earlier', ?, ?, 'sales@osaka-test-shoji.co.jp', ?, '2025-04-01T10:00')",
+                   database_.tenant_id(), with_site, fakes_->site_url("enrich-osaka") + "/");
 
     const auto job =
         run("generate", "AI生成", {{"companyIds", {with_site, "no-such-company", without_site}}});
@@ -334,6 +363,10 @@ TEST_F(PipelinesTest, GenerationJobOverSelectedCompanies) {
                     with_site),
               1);
     EXPECT_EQ(count("SELECT count(*) FROM messages WHERE id IN ('old-draft', 'sent')"), 1);
+    EXPECT_EQ(count("SELECT count(*) FROM email_sources WHERE company_id = ? AND found_at LIKE ?",
+                    with_site, now_str().substr(0, 10) + "%"),
+              1);
+    EXPECT_EQ(count("SELECT count(*) FROM email_sources"), 1);
     EXPECT_EQ(count("SELECT count(*) FROM messages WHERE company_id = ? AND status = '下書き'",
                     with_site),
               1);

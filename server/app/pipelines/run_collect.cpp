@@ -3,6 +3,7 @@
 #include <spdlog/spdlog.h>
 
 #include "app/access/activity_log.hpp"
+#include "app/db/records/email_source.hpp"
 #include "app/db/stamps.hpp"
 #include "app/pipelines/collect_leads.hpp"
 #include "app/pipelines/generation.hpp"
@@ -130,6 +131,8 @@ void run_collect(db::UnitOfWork& uow, db::Job& job, const JobParams& params,
         company.created_at = now_str();
         company.api_cost_jpy = share;
         db::insert_company(uow.db(), company);
+        db::record_email_sources(uow.db(), tenant.id, company.id, lead.emails, lead.email_pages,
+                                 company.created_at);
         index.add(company);
         log_activity(uow, tenant.id, company.id, "収集", source_label + "で取得", kSystemUser);
 

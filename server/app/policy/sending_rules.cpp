@@ -20,6 +20,7 @@ const nlohmann::ordered_json& default_rules() {
         {"approvalRequired", true}, {"weekdaysOnly", true},    {"startHour", 9},
         {"endHour", 18},            {"perHour", 8},            {"perDay", 40},
         {"minIntervalSec", 120},    {"maxIntervalSec", 600},   {"autoFooter", true},
+        {"skipHolidays", false},
     };
     return rules;
 }

@@ -58,6 +58,7 @@ RulesIn read_rules(BodyReader& body) {
     in.per_day = body.integer("perDay", 40, IntRange{1, 2000});
     in.min_interval_sec = body.integer("minIntervalSec", 120, IntRange{0, kNoUpperLimit});
     in.max_interval_sec = body.integer("maxIntervalSec", 600, IntRange{0, kNoUpperLimit});
+    in.skip_holidays = body.boolean("skipHolidays", false);
     body.finish();
     return in;
 }

@@ -9,7 +9,9 @@
 #include "app/policy/sending_rules.hpp"
 #include "app/services/send_queue/circuit_breaker.hpp"
 #include "app/views/column_writer.hpp"
+#include "app/views/email_source_views.hpp"
 #include "app/views/record_views.hpp"
+#include "app/views/reply_stats.hpp"
 #include "app/views/service_views.hpp"
 #include "app/views/send_pause_view.hpp"
 #include "app/views/snapshot_aggregates.hpp"
@@ -32,12 +34,13 @@ void list_out(JsonWriter& w, SQLite::Database& db, const std::string& tenant_id,
 
 void companies_out(JsonWriter& w, SQLite::Database& db, const std::string& tenant_id) {
     const auto contacts = contacts_by_company(db, tenant_id);
+    const auto sources = email_sources_by_company(db, tenant_id);
     SQLite::Statement q(db, std::string("SELECT ") + kCompanyViewColumns +
                                 " FROM companies WHERE tenant_id = ? ORDER BY created_at DESC, "
                                 "rowid DESC");
     q.bind(1, tenant_id);
     w.StartArray();
-    while (q.executeStep()) company_out(w, q, contacts);
+    while (q.executeStep()) company_out(w, q, contacts, &sources);
     w.EndArray();
 }
 
@@ -166,6 +169,9 @@ std::shared_ptr<rapidjson::StringBuffer> bootstrap_snapshot(Ctx& ctx, const AppC
     team_stats_out(w, db, id, now);
     key(w, "options");
     options_out(w, db, tenant, app.base_config);
+    // Our addition after the documented keys: the dashboard's count of new replies.
+    key(w, "replyStats");
+    reply_stats_out(w, db, id, now);
     w.EndObject();
     last_size = buffer->GetSize();
     return buffer;

@@ -1,6 +1,7 @@
 #include "app/views/record_views.hpp"
 
 #include "app/views/column_writer.hpp"
+#include "app/views/email_source_views.hpp"
 
 namespace kovanta {
 
@@ -112,18 +113,29 @@ void object_out(JsonWriter& w, SQLite::Statement& row, const Field (&fields)[N])
     w.EndObject();
 }
 
+// A rendered array of the company, or an empty one.
+void array_of(JsonWriter& w, const std::unordered_map<std::string, std::string>* arrays,
+              const std::string& company_id) {
+    if (arrays) {
+        if (const auto it = arrays->find(company_id); it != arrays->end()) {
+            w.RawValue(it->second.data(), it->second.size(), rapidjson::kArrayType);
+            return;
+        }
+    }
+    w.RawValue("[]", 2, rapidjson::kArrayType);
+}
+
 }  // namespace
 
-void company_out(JsonWriter& w, SQLite::Statement& row, const ContactsByCompany& contacts) {
+void company_out(JsonWriter& w, SQLite::Statement& row, const ContactsByCompany& contacts,
+                 const EmailSourcesByCompany* email_sources) {
     w.StartObject();
     write_fields(w, row, kCompanyFields);
+    const std::string id = row.getColumn(0).getString();
     key(w, "contacts");
-    const auto it = contacts.find(row.getColumn(0).getString());
-    if (it == contacts.end()) {
-        w.RawValue("[]", 2, rapidjson::kArrayType);
-    } else {
-        w.RawValue(it->second.data(), it->second.size(), rapidjson::kArrayType);
-    }
+    array_of(w, &contacts, id);
+    key(w, "emailSources");
+    array_of(w, email_sources, id);
     w.EndObject();
 }
 
@@ -162,8 +174,12 @@ ContactsByCompany contacts_by_company(SQLite::Database& db, const std::string& t
     SQLite::Statement q(db, sql);
     q.bind(1, tenant_id);
     if (!company_id.empty()) q.bind(2, company_id);
+    return arrays_by_company(q, 1, contact_out);
+}
 
-    ContactsByCompany rendered;
+std::unordered_map<std::string, std::string> arrays_by_company(
+    SQLite::Statement& q, int company_column, void (*write)(JsonWriter&, SQLite::Statement&)) {
+    std::unordered_map<std::string, std::string> rendered;
     rapidjson::StringBuffer buffer;
     std::string current;
     auto flush = [&] {
@@ -177,7 +193,7 @@ ContactsByCompany contacts_by_company(SQLite::Database& db, const std::string& t
         buffer.Clear();
     };
     while (q.executeStep()) {
-        const std::string company = q.getColumn(1).getString();
+        const std::string company = q.getColumn(company_column).getString();
         if (company != current) {
             flush();
             current = company;
@@ -185,7 +201,7 @@ ContactsByCompany contacts_by_company(SQLite::Database& db, const std::string& t
             buffer.Put(',');
         }
         JsonWriter w(buffer);
-        contact_out(w, q);
+        write(w, q);
     }
     flush();
     return rendered;
@@ -218,7 +234,8 @@ std::string record_view(SQLite::Database& db, ViewKind kind, const std::string& 
     rapidjson::StringBuffer buffer;
     JsonWriter w(buffer);
     if (kind == ViewKind::kCompany) {
-        company_out(w, q, contacts_by_company(db, tenant_id, id));
+        const auto sources = email_sources_by_company(db, tenant_id, id);
+        company_out(w, q, contacts_by_company(db, tenant_id, id), &sources);
     } else {
         source.write(w, q);
     }

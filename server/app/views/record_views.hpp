@@ -13,8 +13,9 @@
 
 namespace kovanta {
 
-// Rendered contact arrays by company id, for company views.
+// Rendered JSON arrays by company id (contacts, e-mail sources), for company views.
 using ContactsByCompany = std::unordered_map<std::string, std::string>;
+using EmailSourcesByCompany = std::unordered_map<std::string, std::string>;
 
 extern const char* const kCompanyViewColumns;
 extern const char* const kContactViewColumns;
@@ -26,7 +27,9 @@ extern const char* const kScheduleViewColumns;
 extern const char* const kProfileViewColumns;
 extern const char* const kSuppressionViewColumns;
 
-void company_out(JsonWriter& w, SQLite::Statement& row, const ContactsByCompany& contacts);
+// Without `email_sources` the company's "emailSources" is an empty list.
+void company_out(JsonWriter& w, SQLite::Statement& row, const ContactsByCompany& contacts,
+                 const EmailSourcesByCompany* email_sources = nullptr);
 void contact_out(JsonWriter& w, SQLite::Statement& row);
 void call_out(JsonWriter& w, SQLite::Statement& row);
 void message_out(JsonWriter& w, SQLite::Statement& row);
@@ -41,6 +44,10 @@ void user_out(JsonWriter& w, const db::User& user);
 // order: one query for all of them.
 ContactsByCompany contacts_by_company(SQLite::Database& db, const std::string& tenant_id,
                                       const std::string& company_id = "");
+
+// Each run of rows sharing the company id in column `company_column` rendered as one JSON array.
+std::unordered_map<std::string, std::string> arrays_by_company(
+    SQLite::Statement& rows, int company_column, void (*write)(JsonWriter&, SQLite::Statement&));
 
 // One record's view as JSON text, read by id within the tenant; empty text when it does not exist.
 enum class ViewKind { kCompany, kContact, kCall, kMessage, kActivity, kJob, kSchedule, kProfile, kSuppression };

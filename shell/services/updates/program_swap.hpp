@@ -17,7 +17,20 @@ int system_rename(const std::filesystem::path& from, const std::filesystem::path
 // When a step fails, the steps already made are undone in reverse order and UpdateError
 // "プログラムを置き換えられません: …" is thrown: the program folder is then as it was.
 // Entries of `program` that the update does not carry are left alone.
+// A journal in `program` (written durably before the first step, removed after the last) lets
+// recover_interrupted_swap put the old version back if the process dies in between.
 void swap_in_update(const std::filesystem::path& staging, const std::filesystem::path& program,
                     const RenameStep& rename = system_rename);
+
+struct SwapRecovery {
+    bool found = false;             // a journal was there: a swap had been cut off
+    bool program_restored = false;  // `kovanta` itself was put back (a running copy is the new one)
+};
+
+// Call at start-up, before anything else uses the program's files: when a swap was cut off (power
+// loss, a kill), undoes the steps it made, so the program folder holds the old version whole, and
+// removes the journal and the staging folder.
+SwapRecovery recover_interrupted_swap(const std::filesystem::path& program,
+                                      const RenameStep& rename = system_rename);
 
 }  // namespace shell

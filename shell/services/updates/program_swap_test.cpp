@@ -78,5 +78,44 @@ TEST_F(ProgramSwapTest, AFailedStepUndoesTheStepsBefore) {
     }
 }
 
+// The process dying at any point of the swap: before or after each rename. The next start finds
+// the journal and puts the old version back whole.
+TEST_F(ProgramSwapTest, ASwapCutOffAnywhereIsUndoneAtTheNextStart) {
+    struct Died {};
+    const auto before = snapshot(program_);
+    for (int step = 0; step < 4; ++step) {
+        for (const bool renamed : {false, true}) {
+            ScratchFolder scratch;
+            const auto program = scratch.path() / "program";
+            const auto staging = program / ".kovanta-staging-test";
+            fs::copy(program_, program, fs::copy_options::recursive);
+            fs::copy(staging_, staging, fs::copy_options::recursive);
+            int calls = 0;
+            const RenameStep dying = [&](const fs::path& from, const fs::path& to, unsigned flags) {
+                if (calls++ == step) {
+                    if (renamed) system_rename(from, to, flags);
+                    throw Died{};
+                }
+                return system_rename(from, to, flags);
+            };
+            EXPECT_THROW(swap_in_update(staging, program, dying), Died);
+
+            const auto recovery = recover_interrupted_swap(program);
+            EXPECT_TRUE(recovery.found);
+            // Sorted, "kovanta" is the first entry swapped.
+            EXPECT_EQ(recovery.program_restored, step > 0 || renamed) << step << renamed;
+            EXPECT_EQ(snapshot(program), before) << "step " << step << " renamed " << renamed;
+            EXPECT_FALSE(recover_interrupted_swap(program).found);
+        }
+    }
+}
+
+TEST_F(ProgramSwapTest, ACompletedSwapLeavesNoJournal) {
+    swap_in_update(staging_, program_);
+    const auto after = snapshot(program_);
+    EXPECT_FALSE(recover_interrupted_swap(program_).found);
+    EXPECT_EQ(snapshot(program_), after);
+}
+
 }  // namespace
 }  // namespace shell

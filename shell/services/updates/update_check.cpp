@@ -2,7 +2,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "services/app_identity.hpp"
 #include "services/updates/minisign.hpp"
 #include "services/updates/update_error.hpp"
 #include "services/updates/version.hpp"
@@ -35,14 +34,16 @@ std::optional<ReleaseOffer> check_for_update(const UpdateSettings& settings) {
     parse_public_key(settings.public_key);  // an offer that could never be installed is no offer
     if (settings.release_url.empty()) throw UpdateError("更新サーバーが設定されていません");
     const auto answer =
-        fetch_release_info(update_check_url(settings.release_url), settings.check_time_limit);
+        fetch_release_info(update_check_url(settings), settings.check_time_limit);
     if (answer.status == 204) return std::nullopt;
     if (answer.status != 200) {
         throw UpdateError("更新サーバーの応答が正しくありません（HTTP " +
                           std::to_string(answer.status) + "）");
     }
     ReleaseOffer offer = parse_offer(answer.body);
-    if (!(*parse_version(kAppVersion) < *parse_version(offer.version))) return std::nullopt;
+    const auto current = parse_version(settings.current_version);
+    if (!current) throw UpdateError("このプログラムのバージョンが正しくありません");
+    if (!(*current < *parse_version(offer.version))) return std::nullopt;
     return offer;
 }
 

@@ -1,9 +1,10 @@
 #include "services/updates/update_commands.hpp"
 
+#include <unistd.h>
+
 #include <memory>
 #include <mutex>
 
-#include "services/app_identity.hpp"
 #include "services/updates/update_check.hpp"
 #include "services/updates/update_error.hpp"
 #include "services/updates/update_install.hpp"
@@ -15,12 +16,16 @@ namespace {
 // the page gets a sentence, never an English exception text.
 const char* const kUnexpected = "予期しないエラーが発生しました";
 
-CommandReply check(const SettingsSource& settings) {
+CommandReply check(const SettingsSource& source) {
     try {
-        const auto offer = check_for_update(settings());
+        const auto settings = source();
+        // A program folder this user cannot write to (a package installed by root) is updated by
+        // the system's package manager: offering an update that cannot be installed helps nobody.
+        if (::access(settings.program_folder.c_str(), W_OK) != 0) return CommandReply::success();
+        const auto offer = check_for_update(settings);
         if (!offer) return CommandReply::success();
         return CommandReply::success({{"version", offer->version},
-                                      {"currentVersion", std::string(kAppVersion)},
+                                      {"currentVersion", settings.current_version},
                                       {"body", offer->notes}});
     } catch (const UpdateError& e) {
         return CommandReply::failure(e.what());

@@ -1,5 +1,7 @@
 // The update check and installation against kovanta-fakes' release server, over real HTTP.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <functional>
 #include <map>
@@ -75,6 +77,7 @@ class UpdateFlowTest : public ::testing::Test {
 
     UpdateSettings settings() const {
         UpdateSettings s;
+        s.current_version = "1.0.0";
         s.release_url = fakes_.base_url();
         s.public_key = signer_.public_key();
         s.program_folder = program_;
@@ -255,6 +258,23 @@ TEST_F(UpdateFlowTest, TheCheckOffersOnlyWellFormedNewerReleases) {
         EXPECT_EQ(reply.error, c.error) << c.answer;
         EXPECT_EQ(reply.value, c.offer) << c.answer;
     }
+}
+
+// A package installed by root: its user gets no offer (the package manager updates it).
+TEST_F(UpdateFlowTest, AProgramFolderTheUserCannotWriteToIsOfferedNothing) {
+    if (::getuid() != 0) GTEST_SKIP() << "needs root to check as another user";
+    fs::permissions(scratch_.path(), fs::perms::others_exec, fs::perm_options::add);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::setuid(65534) != 0) ::_exit(2);
+        const auto reply = check();
+        ::_exit(reply.ok && reply.value.is_null() ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_TRUE(fakes_.requests().empty());  // not even asked
+    EXPECT_TRUE(check().ok && !check().value.is_null());  // its owner is offered the update
 }
 
 TEST_F(UpdateFlowTest, NoKeyOrNoServerMeansNoCheck) {

@@ -76,6 +76,7 @@ void install_update(const UpdateSettings& settings, const std::string& version,
         throw UpdateError("提供されている更新が変わりました（" + offer->version +
                           "）。もう一度お試しください");
     }
+    recover_interrupted_swap(settings.program_folder);  // before its staging folder is cleared
     const ScratchSpace scratch(settings.program_folder);
     download_release_file(offer->url, scratch.download(), settings.download, report);
     if (downloaded) downloaded();

@@ -2,7 +2,6 @@
 
 #include "platform/environment.hpp"
 #include "platform/folders.hpp"
-#include "services/app_identity.hpp"
 
 namespace shell {
 namespace {
@@ -22,8 +21,9 @@ std::string setting(const char* variable, const char* built_in) {
 
 }  // namespace
 
-UpdateSettings update_settings_from_environment() {
+UpdateSettings update_settings_from_environment(const std::string& version) {
     UpdateSettings settings;
+    settings.current_version = version;
     settings.release_url = setting("KOVANTA_RELEASE_URL", KOVANTA_BUILT_IN_RELEASE_URL);
     while (settings.release_url.ends_with('/')) settings.release_url.pop_back();
     settings.public_key = setting("KOVANTA_UPDATE_PUBLIC_KEY", KOVANTA_BUILT_IN_UPDATE_KEY);
@@ -34,8 +34,8 @@ UpdateSettings update_settings_from_environment() {
     return settings;
 }
 
-std::string update_check_url(const std::string& release_url) {
-    return release_url + "/api/updates/linux/" + kArch + "/" + std::string(kAppVersion);
+std::string update_check_url(const UpdateSettings& settings) {
+    return settings.release_url + "/api/updates/linux/" + kArch + "/" + settings.current_version;
 }
 
 }  // namespace shell

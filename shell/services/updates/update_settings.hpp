@@ -10,7 +10,8 @@
 namespace shell {
 
 struct UpdateSettings {
-    std::string release_url;  // base URL of the release server, no trailing "/"
+    std::string current_version;  // the running program's, MAJOR.MINOR.PATCH
+    std::string release_url;      // base URL of the release server, no trailing "/"
     std::string public_key;   // Base64 of the minisign public key file
     std::filesystem::path program_folder;
     std::chrono::seconds check_time_limit{15};
@@ -18,12 +19,13 @@ struct UpdateSettings {
     UnpackLimits unpack;
 };
 
-// KOVANTA_RELEASE_URL and KOVANTA_UPDATE_PUBLIC_KEY from the environment, else the values built in
-// (CMake cache variables of the same names); the program folder is the running program's, as it
-// was at the first call (call it once early, before any update can have moved the files).
-UpdateSettings update_settings_from_environment();
+// For the program of `version`: KOVANTA_RELEASE_URL and KOVANTA_UPDATE_PUBLIC_KEY from the
+// environment, else the values built in (CMake cache variables of the same names); the program
+// folder is the running program's, as it was at the first call (call it once early, before any
+// update can have moved the files).
+UpdateSettings update_settings_from_environment(const std::string& version);
 
-// "<release_url>/api/updates/linux/<arch>/<running version>".
-std::string update_check_url(const std::string& release_url);
+// "<release_url>/api/updates/linux/<arch>/<current_version>".
+std::string update_check_url(const UpdateSettings& settings);
 
 }  // namespace shell

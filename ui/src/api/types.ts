@@ -37,6 +37,13 @@ export interface CallMemo {
   caution?: string;
 }
 
+/** Where an address of a company was read: the site page and the time of the reading. */
+export interface EmailSource {
+  email: string;
+  pageUrl: string;
+  foundAt: string;
+}
+
 export interface Company {
   id: string;
   name: string;
@@ -63,6 +70,8 @@ export interface Company {
   createdAt: string;
   tags: string[];
   contacts: Contact[];
+  /** Sources of the addresses read from sites; a typed address has none. */
+  emailSources: EmailSource[];
 }
 
 export interface CallLog {
@@ -178,6 +187,8 @@ export interface Rules {
   maxIntervalSec: number;
   approvalRequired: boolean;
   autoFooter: boolean;
+  /** No mail on holidays nor December 29 – January 3. */
+  skipHolidays: boolean;
 }
 
 export interface Budget {
@@ -209,6 +220,13 @@ export interface TeamStats {
   days: number;
   since: string;
   rows: TeamStatsRow[];
+}
+
+/** Replies of the last `days` days that did not ask to stop (activities of type 返信). */
+export interface ReplyStats {
+  days: number;
+  since: string;
+  count: number;
 }
 
 export interface Pricing {
@@ -266,6 +284,7 @@ export interface Snapshot {
   usage: UsageRow[];
   teamStats: TeamStats;
   options: Options;
+  replyStats: ReplyStats;
 }
 
 /** What a credential save or test answers (a service view). */

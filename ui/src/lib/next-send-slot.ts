@@ -1,5 +1,6 @@
 import dayjs from 'dayjs';
 import type { Rules } from '../api/types';
+import { isRestDay } from './holidays';
 
 /** A local time as the date-time fields and the server take it: "YYYY-MM-DDTHH:mm". */
 export function localMinute(time: Date): string {
@@ -8,13 +9,18 @@ export function localMinute(time: Date): string {
 
 /**
  * The earliest time worth asking the send queue for: ten minutes from now, moved into the sending
- * window and, when only weekdays are allowed, past the weekend. The server then sends in the first
- * free slot at or after it.
+ * window and, when only weekdays are allowed, past the weekend; when holidays are skipped, past
+ * holidays and December 29 – January 3 too. The server then sends in the first free slot at or after it.
  */
-export function nextSendSlot(rules: Pick<Rules, 'weekdaysOnly' | 'startHour' | 'endHour'>, now: Date = new Date()): string {
+export function nextSendSlot(
+  rules: Pick<Rules, 'weekdaysOnly' | 'startHour' | 'endHour'> & Partial<Pick<Rules, 'skipHolidays'>>,
+  now: Date = new Date(),
+): string {
   let t = dayjs(now).add(10, 'minute');
   if (t.hour() >= rules.endHour) t = t.add(1, 'day').hour(rules.startHour).minute(0);
   if (t.hour() < rules.startHour) t = t.hour(rules.startHour).minute(0);
-  while (rules.weekdaysOnly && (t.day() === 0 || t.day() === 6)) t = t.add(1, 'day');
+  const closed = (d: typeof t) =>
+    (rules.weekdaysOnly && (d.day() === 0 || d.day() === 6)) || (rules.skipHolidays === true && isRestDay(d.format('YYYY-MM-DD')));
+  while (closed(t)) t = t.add(1, 'day');
   return t.format('YYYY-MM-DDTHH:mm');
 }

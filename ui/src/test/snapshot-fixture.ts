@@ -6,7 +6,7 @@ export function company(over: Partial<Company> = {}): Company {
     source: '手入力', sourceDetail: '', trigger: '', status: '未着手', owner: '',
     phones: [], faxes: [], emails: [], forms: [], salesRefusal: '', unsubscribed: false,
     callNg: false, analysis: null, callMemo: null, nextCallAt: '', lastContactAt: '',
-    apiCostJpy: 0, createdAt: '2025-01-01T09:00', tags: [], contacts: [], ...over,
+    apiCostJpy: 0, createdAt: '2025-01-01T09:00', tags: [], contacts: [], emailSources: [], ...over,
   };
 }
 
@@ -40,11 +40,12 @@ export function snapshot(over: Partial<Snapshot> = {}): Snapshot {
     users: [{ id: 'u1', name: '担当者', email: '', role: '管理者', active: true }],
     rules: {
       weekdaysOnly: true, startHour: 9, endHour: 18, perHour: 8, perDay: 40,
-      minIntervalSec: 300, maxIntervalSec: 900, approvalRequired: true, autoFooter: true,
+      minIntervalSec: 300, maxIntervalSec: 900, approvalRequired: true, autoFooter: true, skipHolidays: false,
     },
     budget: { monthlyJpy: 1000, alertPercent: 80, stopAtLimit: true },
     usage: [],
     teamStats: { days: 7, since: '', rows: [] },
+    replyStats: { days: 7, since: '', count: 0 },
     options: {
       sendVia: 'smtp', bounce: {}, mailTest: {}, model: 'gemini', fallbackModels: [],
       excludedDomains: [], pricing: { usdJpy: 150, geminiModels: {}, serperUsdPerCredit: 0.001 },

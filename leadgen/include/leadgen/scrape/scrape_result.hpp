@@ -13,6 +13,7 @@ struct ScrapeResult {
     std::vector<std::string> phone_numbers;  // display forms
     std::vector<std::string> fax_numbers;    // those that are not also telephone numbers
     std::vector<std::string> emails;         // lower case
+    std::vector<std::string> email_pages;    // for each of `emails`, the page it was first read on
     std::vector<std::string> contact_form_urls;
     std::string sales_refusal;    // excerpt around a sales-refusal notice
     long long pages_visited = 0;  // pages fetched successfully

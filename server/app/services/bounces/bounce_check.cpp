@@ -12,6 +12,7 @@
 #include "app/services/mail/gmime_library.hpp"
 #include "app/services/mail/mail_account.hpp"
 #include "app/services/mail/mail_error.hpp"
+#include "app/services/replies/reply_check.hpp"
 #include "app/services/send_queue/circuit_breaker.hpp"
 
 namespace kovanta::bounces {
@@ -92,7 +93,11 @@ int examine(mail::ImapConnection& imap, long long uid, db::UnitOfWork& uow,
     } catch (const mail::MailError&) {
         return 0;  // passed over; its UID still counts as examined
     }
-    if (!head || !header_block_is_candidate(*head)) return 0;
+    if (!head) return 0;
+    if (!header_block_is_candidate(*head)) {
+        replies::check_reply(imap, uid, uow, tenant_id, now);
+        return 0;
+    }
     std::optional<std::string> whole;
     try {
         whole = imap.uid_fetch(uid, "(BODY.PEEK[])");

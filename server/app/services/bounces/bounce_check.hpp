@@ -1,7 +1,8 @@
 #pragma once
 // One look into the mailbox that receives a tenant's bounces: the messages that arrived since the
 // last look (the first time: the last 14 days; at most 200 per check), read without being marked
-// seen, reports among them parsed and applied. The check state (options.bounce) says where the
+// seen, reports among them parsed and applied, every other message read as a possible reply
+// (replies/reply_check.hpp). The check state (options.bounce) says where the
 // next look starts and how the last one went; a failure is recorded there, never thrown.
 //
 // Commits after each applied report and at the end; no transaction is open while the mailbox

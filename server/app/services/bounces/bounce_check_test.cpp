@@ -55,7 +55,8 @@ public:
             box_.fetched_whole.push_back(uid);
             return it->second;
         }
-        EXPECT_EQ(item, "(BODY.PEEK[HEADER.FIELDS (FROM SUBJECT CONTENT-TYPE)])");
+        // The report test's fields, or the reply check's longer list.
+        EXPECT_EQ(item.rfind("(BODY.PEEK[HEADER.FIELDS (FROM SUBJECT ", 0), 0u) << item;
         return it->second.substr(0, it->second.find("\n\n") + 2);
     }
 

@@ -4,6 +4,7 @@
 
 #include "app/access/activity_log.hpp"
 #include "app/policy/domains.hpp"
+#include "app/db/records/email_source.hpp"
 #include "app/db/records/lead_alias.hpp"
 #include "app/db/stamps.hpp"
 #include "app/services/dedup/dedup_keys.hpp"
@@ -126,6 +127,8 @@ std::vector<std::string> merge_lead(db::UnitOfWork& uow, DedupIndex& index,
     fill(c.sales_refusal, lead.sales_refusal, "営業お断り表記");
 
     db::update_company(uow.db(), c);
+    // The surviving company keeps its own sources and gains those of the merged lead.
+    db::record_email_sources(uow.db(), c.tenant_id, c.id, lead.emails, lead.email_pages, now_str());
     db::insert_lead_alias(uow.db(), {new_id(), c.tenant_id, lead.lead_key(), c.id,
                                      duplicate.reason, now_str()});
     index.point_key(lead.lead_key(), c.id);

@@ -29,6 +29,13 @@ std::string local_host_name() {
     return name;
 }
 
+std::string new_message_id() {
+    ensure_gmime();
+    std::unique_ptr<char, decltype(&g_free)> id(
+        g_mime_utils_generate_message_id(local_host_name().c_str()), g_free);
+    return id.get();
+}
+
 std::string build_plain_message(const PlainMessage& m) {
     ensure_gmime();
     GPtr<GMimeMessage> message(g_mime_message_new(FALSE));
@@ -43,9 +50,8 @@ std::string build_plain_message(const PlainMessage& m) {
                                    m.reply_to.c_str());
     }
     g_mime_message_set_subject(message.get(), m.subject.c_str(), "utf-8");
-    std::unique_ptr<char, decltype(&g_free)> id(
-        g_mime_utils_generate_message_id(local_host_name().c_str()), g_free);
-    g_mime_message_set_message_id(message.get(), id.get());
+    const auto id = m.message_id.empty() ? new_message_id() : m.message_id;
+    g_mime_message_set_message_id(message.get(), id.c_str());
 
     GPtr<GMimeTextPart> part(g_mime_text_part_new_with_subtype("plain"));
     g_mime_text_part_set_text(part.get(), m.body.c_str());

@@ -77,11 +77,11 @@ void perform_with_login(MailTransfer& transfer, const bool& auth_sent,
 
 void send_via_smtp(const nlohmann::json& value, const std::string& to, const std::string& subject,
                    const std::string& body, const std::string& sender_name,
-                   std::chrono::seconds stall_timeout) {
+                   std::chrono::seconds stall_timeout, const std::string& message_id) {
     const auto account = read_mail_account(value);
     if (account.from.empty()) throw MailError("MissingFieldError", "項目がありません: from");
     const auto bytes = build_plain_message(
-        {sender_name, account.from, to, account.reply_to, subject, body});
+        {sender_name, account.from, to, account.reply_to, subject, body, message_id});
     const auto envelope = account.envelope_from.empty() ? account.from : account.envelope_from;
 
     MailTransfer transfer(smtp_endpoint(account, stall_timeout));

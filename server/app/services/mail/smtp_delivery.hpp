@@ -16,10 +16,12 @@ inline constexpr std::chrono::seconds kSmtpTestTimeout{20};
 
 // Sends one plain-text e-mail from the account object (read_mail_account rules; `from` is
 // required here) with `sender_name` in From. The envelope sender is envelopeFrom, else from.
-// Gives up once `stall_timeout` passes without a byte moving either way.
+// Gives up once `stall_timeout` passes without a byte moving either way. The mail carries
+// `message_id` (without angle brackets), or a new one when it is empty.
 void send_via_smtp(const nlohmann::json& account, const std::string& to, const std::string& subject,
                    const std::string& body, const std::string& sender_name,
-                   std::chrono::seconds stall_timeout = kSmtpSendTimeout);
+                   std::chrono::seconds stall_timeout = kSmtpSendTimeout,
+                   const std::string& message_id = "");
 
 // Connects, switches to TLS, logs in and closes: the connection test of a stored account.
 void smtp_login_check(const MailAccount& account, std::chrono::seconds timeout = kSmtpTestTimeout);

@@ -16,7 +16,8 @@ std::optional<Provider> sending_provider(const db::Tenant& tenant) {
 
 void send_through_provider(db::UnitOfWork& uow, const SecretBox& box, const db::Tenant& tenant,
                            const Provider& provider, const std::string& to,
-                           const std::string& subject, const std::string& body) {
+                           const std::string& subject, const std::string& body,
+                           const std::string& message_id) {
     const auto stored = stored_sign_in(uow, box, tenant.id, provider.key);
     uow.commit();
     if (!stored) {
@@ -29,7 +30,8 @@ void send_through_provider(db::UnitOfWork& uow, const SecretBox& box, const db::
         store_sign_in(uow, box, tenant.id, provider.key, grant.sign_in);
         uow.commit();
     }
-    send(provider, grant.access_token, {grant.sign_in.email, tenant.name, to, subject, body});
+    send(provider, grant.access_token,
+         {grant.sign_in.email, tenant.name, to, subject, body, message_id});
 }
 
 }  // namespace kovanta::oauth

@@ -17,7 +17,8 @@ namespace kovanta::oauth {
 
 void send_through_provider(db::UnitOfWork& uow, const SecretBox& box, const db::Tenant& tenant,
                            const Provider& provider, const std::string& to,
-                           const std::string& subject, const std::string& body);
+                           const std::string& subject, const std::string& body,
+                           const std::string& message_id = "");
 
 // The provider the tenant sends through ("gmail" or "m365" in its sendVia option); nothing for
 // SMTP, which is also the way when the option is absent or anything else.

@@ -12,7 +12,7 @@ namespace {
 
 nlohmann::json gmail_payload(const OutgoingMail& mail) {
     const auto bytes = mail::build_plain_message(
-        {mail.from_name, mail.from_address, mail.to, "", mail.subject, mail.body});
+        {mail.from_name, mail.from_address, mail.to, "", mail.subject, mail.body, mail.message_id});
     return {{"raw", urlsafe_b64encode(bytes)}};
 }
 

@@ -19,6 +19,9 @@ struct OutgoingMail {
     std::string to;
     std::string subject;
     std::string body;
+    // Gmail's Message-ID (empty: a new one). Graph's JSON send takes no Message-ID, so mail sent
+    // there can be traced only by its recipient's address.
+    std::string message_id = {};
 };
 
 void send(const Provider& provider, const std::string& access_token, const OutgoingMail& mail);

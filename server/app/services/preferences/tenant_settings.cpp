@@ -41,6 +41,7 @@ nlohmann::ordered_json save_rules(Ctx& ctx, const RulesIn& in) {
     rules["minIntervalSec"] = in.min_interval_sec;
     rules["maxIntervalSec"] = in.max_interval_sec;
     rules["autoFooter"] = true;
+    rules["skipHolidays"] = in.skip_holidays;
     auto tenant = current_tenant(ctx);
     tenant.rules = nlohmann::json::parse(rules.dump());
     db::update_tenant_settings(ctx.db.db(), tenant);

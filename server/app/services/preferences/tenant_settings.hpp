@@ -27,6 +27,7 @@ struct RulesIn {
     long long per_day = 40;
     long long min_interval_sec = 120;
     long long max_interval_sec = 600;
+    bool skip_holidays = false;
 };
 // 400 when the window does not start before it ends. Returns the effective rules.
 nlohmann::ordered_json save_rules(Ctx& ctx, const RulesIn& in);

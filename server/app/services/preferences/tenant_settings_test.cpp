@@ -36,7 +36,8 @@ TEST_F(TenantSettings, RulesReplaceEveryFieldAndRefuseAnEmptyWindow) {
     EXPECT_EQ(
         answer.dump(),
         R"({"approvalRequired":true,"weekdaysOnly":false,"startHour":0,"endHour":24,)"
-        R"("perHour":8,"perDay":40,"minIntervalSec":900,"maxIntervalSec":600,"autoFooter":true})");
+        R"("perHour":8,"perDay":40,"minIntervalSec":900,"maxIntervalSec":600,"autoFooter":true,)"
+        R"("skipHolidays":false})");
     EXPECT_EQ(tenant_column("rules").find("legacy"), std::string::npos);
     EXPECT_EQ(last_activity(), "設定変更 配信ルールを更新 担当者");
 }

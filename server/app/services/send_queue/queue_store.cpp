@@ -53,6 +53,14 @@ void mark_contacted(SQLite::Database& db, const std::string& company_id, const s
     q.exec();
 }
 
+void set_rfc_message_id(SQLite::Database& db, const std::string& message_id,
+                        const std::string& rfc_message_id) {
+    SQLite::Statement q(db, "UPDATE messages SET rfc_message_id = ? WHERE id = ?");
+    q.bind(1, rfc_message_id);
+    q.bind(2, message_id);
+    q.exec();
+}
+
 void begin_attempt(SQLite::Database& db, const Attempt& attempt, const std::string& at) {
     SQLite::Statement q(db, "INSERT INTO send_attempts (id, tenant_id, started_at) VALUES (?, ?, ?)");
     q.bind(1, attempt.message_id);

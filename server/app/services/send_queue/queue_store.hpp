@@ -26,6 +26,9 @@ struct Attempt {
     std::string message_id;
     std::string tenant_id;
 };
+// The Message-ID (without angle brackets) the mail leaves with.
+void set_rfc_message_id(SQLite::Database& db, const std::string& message_id,
+                        const std::string& rfc_message_id);
 void begin_attempt(SQLite::Database& db, const Attempt& attempt, const std::string& at);
 void end_attempt(SQLite::Database& db, const std::string& message_id);
 std::vector<Attempt> open_attempts(SQLite::Database& db);

@@ -9,9 +9,10 @@ namespace kovanta {
 
 void send_message(db::UnitOfWork& uow, const SecretBox& secrets, const db::Tenant& tenant,
                   const std::string& to, const std::string& subject, const std::string& body,
-                  std::chrono::seconds smtp_stall_timeout) {
+                  std::chrono::seconds smtp_stall_timeout, const std::string& message_id) {
     if (const auto provider = oauth::sending_provider(tenant)) {
-        oauth::send_through_provider(uow, secrets, tenant, *provider, to, subject, body);
+        oauth::send_through_provider(uow, secrets, tenant, *provider, to, subject, body,
+                                     message_id);
         return;
     }
     const auto account = get_smtp(uow, secrets, tenant.id);
@@ -19,7 +20,7 @@ void send_message(db::UnitOfWork& uow, const SecretBox& secrets, const db::Tenan
     if (account.empty()) {
         throw mail::MailError("MissingAccountError", "送信用メールアカウントが未登録です");
     }
-    mail::send_via_smtp(account, to, subject, body, tenant.name, smtp_stall_timeout);
+    mail::send_via_smtp(account, to, subject, body, tenant.name, smtp_stall_timeout, message_id);
 }
 
 }  // namespace kovanta

@@ -10,6 +10,7 @@
 #include "app/db/records/company.hpp"
 #include "app/db/records/message.hpp"
 #include "app/services/mail/mail_error.hpp"
+#include "app/services/mail/plain_message.hpp"
 #include "app/services/send_queue/circuit_breaker.hpp"
 #include "app/services/send_queue/footer.hpp"
 #include "app/services/send_queue/queue_store.hpp"
@@ -92,10 +93,13 @@ bool SendQueue::process_tenant(db::UnitOfWork& uow, const std::string& tenant_id
     if (options_.dry_run) {
         spdlog::info("[DRY RUN] メール送信をスキップ: to={} subject={}", message->to, message->subject);
     } else {
+        // Stored with the attempt, so even a send that a crash interrupts can be traced by replies.
+        const auto rfc_message_id = mail::new_message_id();
         send_store::begin_attempt(uow.db(), {message->id, tenant_id}, local_stamp(now));
+        send_store::set_rfc_message_id(uow.db(), message->id, rfc_message_id);
         uow.commit();
         try {
-            options_.sender(uow, *tenant, message->to, message->subject, body);
+            options_.sender(uow, *tenant, message->to, message->subject, body, rfc_message_id);
         } catch (const std::exception& e) {
             failure = mail::describe_failure(e);
             spdlog::warn("メール送信失敗: {} {}", message->id, *failure);

@@ -21,8 +21,12 @@ LocalMoment at(int day, int hour, int minute = 0) {
     return local_days{year{2026} / December / day} + hours(hour) + minutes(minute);
 }
 
+LocalMoment on(year_month_day date, int hour) { return local_days{date} + hours(hour); }
+
 struct SentMail {
     std::string to, subject, body;
+    std::string message_id;
+    std::string stored_message_id;  // messages.rfc_message_id as committed when it was handed over
 };
 
 class SendQueueTest : public ::testing::Test {
@@ -89,10 +93,14 @@ protected:
         SendQueueOptions options;
         options.dry_run = dry_run;
         options.sender = [this](db::UnitOfWork& uow, const db::Tenant&, const std::string& to,
-                                const std::string& subject, const std::string& body) {
+                                const std::string& subject, const std::string& body,
+                                const std::string& message_id) {
             EXPECT_NO_THROW(uow.commit());
             if (fail_with_) throw mail::MailError("AuthenticationError", *fail_with_);
-            sent_.push_back({to, subject, body});
+            sent_.push_back({to, subject, body, message_id,
+                             database_.text("SELECT rfc_message_id FROM messages WHERE \"to\" = ? "
+                                            "AND status = '送信予約'",
+                                            to)});
         };
         options.draw_seconds = [this](long long lo, long long hi) {
             draws_.emplace_back(lo, hi);
@@ -138,6 +146,14 @@ TEST_F(SendQueueTest, SendRulesDecideWhetherTheDueMailGoesOut) {
         {"perHour reached", {{"perHour", 8}}, at(14, 15), 8, 0, false},
         {"perHour not reached", {{"perHour", 8}}, at(14, 15), 7, 0, true},
         {"perDay reached, hour free", {{"perDay", 10}, {"perHour", 100}}, at(14, 15), 0, 10, false},
+        {"成人の日, holidays allowed", {}, on(2027y / January / 11, 10), 0, 0, true},
+        {"成人の日, holidays skipped", {{"skipHolidays", true}}, on(2027y / January / 11, 10), 0, 0, false},
+        {"12/29, holidays allowed", {}, at(29, 10), 0, 0, true},
+        {"12/29, holidays skipped", {{"skipHolidays", true}}, at(29, 10), 0, 0, false},
+        {"1/3 every day, holidays skipped", {{"skipHolidays", true}, {"weekdaysOnly", false}},
+         on(2027y / January / 3, 10), 0, 0, false},
+        {"1/4 after the break", {{"skipHolidays", true}}, on(2027y / January / 4, 10), 0, 0, true},
+        {"ordinary weekday, holidays skipped", {{"skipHolidays", true}}, at(14, 10), 0, 0, true},
     };
     for (const auto& c : cases) {
         sent_.clear();
@@ -224,6 +240,8 @@ TEST_F(SendQueueTest, SentMailCarriesTheFooterAndMarksTheCompany) {
     EXPECT_TRUE(run(q, at(14, 10, 7)));
     ASSERT_EQ(sent_.size(), 1u);
     EXPECT_EQ(sent_[0].subject, "ご提案");
+    EXPECT_NE(sent_[0].message_id.find('@'), std::string::npos) << sent_[0].message_id;
+    EXPECT_EQ(sent_[0].stored_message_id, sent_[0].message_id);
     EXPECT_EQ(sent_[0].body,
               "本文です。\n\n――――――――――――――――――――\n送信者: 株式会社サンプル\n"
               "今後このようなご案内が不要な場合は、お手数ですが本メールに「配信停止」とご返信ください。");

@@ -1,6 +1,6 @@
 #pragma once
-// The sending window of the tenant's rules: the hours of the day, and weekdays only when so set.
-// Public holidays are not considered.
+// The sending window of the tenant's rules: the hours of the day, weekdays only when so set, and
+// neither public holidays nor December 29 to January 3 when skipHolidays is set.
 #include <nlohmann/json.hpp>
 
 #include "app/jobs/schedule_timing.hpp"

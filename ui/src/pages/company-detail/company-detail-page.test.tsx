@@ -126,3 +126,30 @@ describe('message cards', () => {
     expect(screen.getByText('フォームを開く').closest('a,button')).toHaveAttribute('data-disabled', 'true');
   });
 });
+
+it('each address shows where it was published, where else it came from, and 手入力 for a typed contact', () => {
+  const sources = [
+    { email: 'info@kobe.example', pageUrl: 'https://kobe.example/', foundAt: '2026-12-16T10:05' },
+    { email: 'info@kobe.example', pageUrl: 'https://kobe.example/company/', foundAt: '2026-11-02T09:00' },
+    { email: 'old@elsewhere.example', pageUrl: 'https://elsewhere.example/contact', foundAt: '2026-10-01T09:00' },
+  ];
+  open({
+    companies: [{ ...base, emails: ['info@kobe.example', 'typed@kobe.example'], emailSources: sources, contacts: [{ ...contact, email: 'yamada@kobe.example' }] }],
+  });
+  const [found, unrecorded] = screen.getAllByTestId('email-source');
+  expect(found).toHaveTextContent('info@kobe.example掲載元 https://kobe.example/ （2026/12/16）掲載元 https://kobe.example/company/ （2026/11/02）');
+  const link = within(found!).getByRole('link', { name: 'https://kobe.example/company/' });
+  expect(link).toHaveAttribute('target', '_blank');
+  expect(link).toHaveAttribute('rel', 'noopener noreferrer');
+  // The company's addresses are read from its site or imported, never typed: one without a page
+  // says so honestly.
+  expect(unrecorded).toHaveTextContent(/^typed@kobe\.example掲載元不明$/);
+  // A source of an address no longer on the company is not shown.
+  expect(screen.queryByText('old@elsewhere.example')).not.toBeInTheDocument();
+  expect(screen.getByRole('link', { name: 'yamada@kobe.example' }).parentElement).toHaveTextContent('yamada@kobe.example手入力');
+});
+
+it('an address of an imported company without a page says CSV取込', () => {
+  open({ companies: [{ ...base, source: 'CSV取込', emails: ['info@kobe.example'], emailSources: [] }] });
+  expect(screen.getByTestId('email-source')).toHaveTextContent(/^info@kobe\.exampleCSV取込$/);
+});

@@ -1,6 +1,7 @@
 import { Anchor, Card, Table, Text, Title } from '@mantine/core';
 import type { ReactNode } from 'react';
 import type { Company } from '../../api/types';
+import { EmailSources } from './email-sources';
 
 const kWrap = { overflowWrap: 'anywhere' } as const;
 
@@ -34,7 +35,7 @@ export function ContactInfoCard({ company: c }: { company: Company }) {
               : '—'}
           </Row>
           <Row label="FAX">{c.faxes.join(' / ') || '—'}</Row>
-          <Row label="メール">{c.emails.join(' / ') || '—'}</Row>
+          <Row label="メール">{c.emails.length ? <EmailSources emails={c.emails} sources={c.emailSources} companySource={c.source} /> : '—'}</Row>
           <Row label="フォーム">
             {c.forms.length
               ? c.forms.map((f) => (

@@ -53,9 +53,14 @@ function ContactEntry({ contact: c, onEdit, onDelete }: { contact: Contact; onEd
           </Anchor>
         )}
         {c.email && (
-          <Anchor href={`mailto:${c.email}`} size="sm" display="block">
-            {c.email}
-          </Anchor>
+          <Text size="sm">
+            <Anchor href={`mailto:${c.email}`} size="sm">
+              {c.email}
+            </Anchor>
+            <Text span size="xs" c="dimmed" ml={6}>
+              手入力
+            </Text>
+          </Text>
         )}
         {c.note && (
           <Text size="xs" c="dimmed" style={{ whiteSpace: 'pre-wrap' }}>

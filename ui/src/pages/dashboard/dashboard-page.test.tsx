@@ -31,3 +31,18 @@ describe('dashboard cost card', () => {
     expect(screen.getByText('配信時間帯 平日 9〜18時 ・ 1時間 8 件まで')).toBeInTheDocument();
   });
 });
+
+describe('dashboard new replies', () => {
+  it.each([
+    { count: 3, colour: 'var(--mantine-color-teal-text)' },
+    { count: 0, colour: undefined },
+  ])('$count replies in the last 7 days', ({ count, colour }) => {
+    renderApp({ initial: snapshot({ replyStats: { days: 7, since: '2026-12-09T10:00', count } }) });
+    expect(screen.getByText('新しい返信（直近7日）')).toBeInTheDocument();
+    const link = screen.getByRole('link', { name: '新しい返信を活動履歴で見る' });
+    expect(link).toHaveTextContent(`${count} 件`);
+    expect(link).toHaveAttribute('href', '/activities');
+    if (colour) expect(link).toHaveStyle({ color: colour });
+    else expect(link).not.toHaveStyle({ color: 'var(--mantine-color-teal-text)' });
+  });
+});

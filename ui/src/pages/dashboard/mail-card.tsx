@@ -1,4 +1,6 @@
-import { Card, Progress, SimpleGrid, Text } from '@mantine/core';
+import { Anchor, Card, Group, Progress, SimpleGrid, Text } from '@mantine/core';
+import { IconMessageReply } from '@tabler/icons-react';
+import { Link } from 'react-router';
 import { formatTime } from '../../lib/format-time';
 import { useStore } from '../../store/store-context';
 import { CardTitle } from './card-title';
@@ -16,7 +18,7 @@ function Figure({ label, children }: { label: string; children: React.ReactNode 
 }
 
 export function MailCard({ figures }: { figures: DashboardFigures }) {
-  const { rules } = useStore();
+  const { rules, replyStats } = useStore();
   const next = figures.scheduled[0];
   return (
     <Card withBorder>
@@ -48,9 +50,18 @@ export function MailCard({ figures }: { figures: DashboardFigures }) {
           )}
         </Figure>
       </SimpleGrid>
+      <Group justify="space-between" mt="sm" wrap="nowrap">
+        <Group gap={6} wrap="nowrap">
+          <IconMessageReply size={16} />
+          <Text size="sm">新しい返信（直近{replyStats.days}日）</Text>
+        </Group>
+        <Anchor component={Link} to="/activities" fw={700} c={replyStats.count > 0 ? 'teal' : undefined} aria-label="新しい返信を活動履歴で見る">
+          {replyStats.count} 件
+        </Anchor>
+      </Group>
       <Text size="xs" c="dimmed" mt="sm">
         配信時間帯 {rules.weekdaysOnly ? '平日 ' : ''}
-        {rules.startHour}〜{rules.endHour}時 ・ 1時間 {rules.perHour} 件まで
+        {rules.startHour}〜{rules.endHour}時{rules.skipHolidays ? '（祝日・年末年始を除く）' : ''} ・ 1時間 {rules.perHour} 件まで
       </Text>
     </Card>
   );

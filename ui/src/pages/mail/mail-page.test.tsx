@@ -1,6 +1,6 @@
 import { screen, waitFor } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
-import { describe, expect, it } from 'vitest';
+import { afterEach, describe, expect, it, vi } from 'vitest';
 import type { Snapshot } from '../../api/types';
 import { fakeFetch, json, path } from '../../test/fake-fetch';
 import { withTallElements } from '../../test/layout';
@@ -22,6 +22,7 @@ withTallElements(600);
 it.each([
   { rules: { minIntervalSec: 90, maxIntervalSec: 900 }, text: '送信間隔 1.5〜15分（ランダム）' },
   { rules: { weekdaysOnly: false, startHour: 8, endHour: 24 }, text: '毎日 8:00〜24:00' },
+  { rules: { skipHolidays: true }, text: '平日 9:00〜18:00（祝日・年末年始を除く）' },
   { rules: { perHour: 8, perDay: 40 }, text: '上限 8通/時・40通/日' },
 ])('the rules bar shows $text', ({ rules, text }) => {
   renderApp({ route: '/mail', initial: { ...state, rules: { ...state.rules, ...rules } } });
@@ -133,5 +134,23 @@ describe('a queue paused by the circuit breaker', () => {
     await userEvent.click(screen.getByRole('button', { name: '送信を再開' }));
     expect(await screen.findByRole('button', { name: '送信を再開' })).toBeEnabled();
     expect(screen.getByText(reason)).toBeInTheDocument();
+  });
+});
+
+describe('approving on a holiday', () => {
+  afterEach(() => vi.useRealTimers());
+
+  it.each([
+    { skipHolidays: false, slot: '2027-01-11T10:10' },
+    { skipHolidays: true, slot: '2027-01-12T10:10' },
+  ])('with holidays skipped $skipHolidays, 成人の日 10:00 is scheduled for $slot', async ({ skipHolidays, slot }) => {
+    vi.useFakeTimers({ toFake: ['Date'] });
+    vi.setSystemTime(new Date('2027-01-11T10:00'));
+    const { calls } = fakeFetch((call) => (path(call) === '/api/bootstrap' ? json(state) : json({})));
+    renderApp({ route: '/mail', initial: { ...state, rules: { ...state.rules, skipHolidays } } });
+    await userEvent.click(screen.getAllByRole('button', { name: '確認' })[0]!);
+    await userEvent.click(await screen.findByRole('button', { name: '承認して送信予約' }));
+    await waitFor(() => expect(calls.map(path)).toContain('/api/messages/m-a/approve'));
+    expect(calls.find((c) => path(c) === '/api/messages/m-a/approve')!.body).toEqual({ scheduledAt: slot });
   });
 });

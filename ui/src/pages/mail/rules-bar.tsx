@@ -18,6 +18,7 @@ export function RulesBar({ rules, messages }: { rules: Rules; messages: readonly
           <IconClock size={16} />
           <Text size="sm">
             {rules.weekdaysOnly ? '平日' : '毎日'} {rules.startHour}:00〜{rules.endHour}:00
+            {rules.skipHolidays && '（祝日・年末年始を除く）'}
           </Text>
         </Group>
         <Text size="sm">

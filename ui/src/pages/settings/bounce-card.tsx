@@ -28,6 +28,9 @@ export function BounceCard({ smtp }: { smtp: boolean }) {
           <Text size="sm" c="dimmed">
             送信用アカウントの受信箱を15分おきに読み取り専用で確認し、宛先不明などで返送されたメールを「失敗」にして、その宛先を配信停止リストに登録します。
           </Text>
+          <Text size="sm" c="dimmed">
+            送ったメールへの返信も読み取ります。「配信停止」などを求める返信はそのアドレスを配信停止リストに登録し、それ以外の返信は活動履歴に「返信」として記録します。
+          </Text>
           <Text size="sm">
             最終確認 {formatTime(bounce.checkedAt)} ・ これまでに検知 {bounce.found ?? 0} 件
           </Text>

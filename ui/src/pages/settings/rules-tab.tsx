@@ -40,6 +40,11 @@ export function RulesTab() {
           onChange={(e) => set({ approvalRequired: e.currentTarget.checked })}
         />
         <Switch label="平日のみ送信" checked={form.weekdaysOnly} onChange={(e) => set({ weekdaysOnly: e.currentTarget.checked })} />
+        <Switch
+          label="祝日・年末年始（12/29〜1/3）は送信しない"
+          checked={form.skipHolidays}
+          onChange={(e) => set({ skipHolidays: e.currentTarget.checked })}
+        />
         <div>
           <Text size="sm" fw={500} mb="xs" data-testid="send-window">
             送信する時間帯：{form.startHour}:00〜{form.endHour}:00

@@ -200,12 +200,13 @@ describe('settings: other tabs', () => {
     await user.clear(screen.getByRole('textbox', { name: '1時間あたりの上限' }));
     await user.clear(screen.getByRole('textbox', { name: '送信間隔の最小（秒）' }));
     await user.click(screen.getByRole('switch', { name: '平日のみ送信' }));
+    await user.click(screen.getByRole('switch', { name: '祝日・年末年始（12/29〜1/3）は送信しない' }));
     expect(screen.getByRole('switch', { name: /特定電子メール法/ })).toBeDisabled();
     await user.click(screen.getByRole('button', { name: '保存' }));
     await waitFor(() => expect(calls.map(path)).toContain('/api/settings/rules'));
     expect(calls.find((c) => path(c) === '/api/settings/rules')!.body).toEqual({
       weekdaysOnly: false, startHour: 11, endHour: 18, perHour: 1, perDay: 40,
-      minIntervalSec: 0, maxIntervalSec: 900, approvalRequired: true, autoFooter: true,
+      minIntervalSec: 0, maxIntervalSec: 900, approvalRequired: true, autoFooter: true, skipHolidays: true,
     });
     // The reload after saving brought the old rules back; the form keeps the user's.
     expect(screen.getByTestId('send-window')).toHaveTextContent('11:00〜18:00');

@@ -1,0 +1,68 @@
+#include "app/services/replies/reply_check.hpp"
+
+#include "app/db/records/account.hpp"
+#include "app/services/mail/mail_error.hpp"
+#include "app/services/replies/answered_mail.hpp"
+#include "app/services/replies/apply_reply.hpp"
+#include "app/services/replies/handled_replies.hpp"
+#include "app/services/replies/reply_text.hpp"
+#include "app/services/replies/stop_request.hpp"
+#include "app/services/send_queue/footer.hpp"
+
+namespace kovanta::replies {
+
+namespace {
+
+std::optional<std::string> fetch(mail::ImapConnection& imap, long long uid,
+                                 const std::string& item) {
+    try {
+        return imap.uid_fetch(uid, item);
+    } catch (const mail::MailError&) {
+        return std::nullopt;
+    }
+}
+
+// The lines of the sent mail that a reply may paste back without quote marks.
+std::vector<std::string> sent_lines(db::UnitOfWork& uow, const std::string& tenant_id,
+                                    const AnsweredMail& mail) {
+    std::vector<std::string> lines{mail.body};
+    if (const auto tenant = db::find_tenant(uow.db(), tenant_id)) lines.push_back(footer(*tenant));
+    return lines;
+}
+
+}  // namespace
+
+ReplyOutcome check_reply(mail::ImapConnection& imap, long long uid, db::UnitOfWork& uow,
+                         const std::string& tenant_id, LocalMoment now) {
+    const auto head =
+        fetch(imap, uid, std::string("(BODY.PEEK[HEADER.FIELDS (") + kReplyHeaderFields + ")])");
+    if (!head) return ReplyOutcome::kNotAReply;
+    const auto headers = read_reply(*head);
+    if (headers.automatic || headers.from.empty()) return ReplyOutcome::kNotAReply;
+    const bool own = is_own_mail(uow, tenant_id, headers.message_id);
+    const auto mail = own ? std::nullopt : answered_mail(uow, tenant_id, headers, now);
+    uow.commit();
+    if (!mail) return ReplyOutcome::kNotAReply;
+
+    const auto whole = fetch(imap, uid, "(BODY.PEEK[])");
+    if (!whole) return ReplyOutcome::kNotAReply;
+    const auto reply = read_reply(*whole);
+    // Without a Message-ID of its own a reply is kept from a second reading only by the pass's
+    // place.
+    if (!reply.message_id.empty() && already_handled(uow.db(), tenant_id, reply.message_id)) {
+        uow.commit();
+        return ReplyOutcome::kNotAReply;
+    }
+    const auto words = own_text(reply.text, sent_lines(uow, tenant_id, *mail));
+    const bool stop = asks_to_stop(words);
+    if (stop) {
+        apply_stop_reply(uow, tenant_id, reply, *mail);
+    } else {
+        apply_other_reply(uow, tenant_id, reply, *mail, words);
+    }
+    if (!reply.message_id.empty()) record_handled(uow.db(), tenant_id, reply.message_id);
+    uow.commit();
+    return stop ? ReplyOutcome::kStopRequest : ReplyOutcome::kReply;
+}
+
+}  // namespace kovanta::replies

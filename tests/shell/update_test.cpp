@@ -1,0 +1,171 @@
+// The update as the user gets it: the page checks, installs a signed release from kovanta-fakes'
+// release server and restarts, and the program that comes back is the next version.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "fakes/fakes_process.hpp"
+#include "services/testing/minisign_signer.hpp"
+#include "services/testing/scratch_folder.hpp"
+#include "services/testing/tar_builder.hpp"
+#include "shell_fixture.hpp"
+
+namespace shelltest {
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+using shell::testing::ScratchFolder;
+using shell::testing::TarEntry;
+
+const fs::path kNextShellProgram = KOVANTA_NEXT_SHELL_BINARY;
+const fs::path kServerProgram = KOVANTA_SERVER_BINARY;
+
+// Each page load: ask for an update; the first load installs it and restarts, the load after the
+// restart reports what the check says then.
+constexpr const char* kUpdateScript = R"(
+    const shell = window.__KOVANTA_SHELL__;
+    const offer = await shell.invoke('check_update');
+    if (localStorage.getItem('updated')) return { after: offer };
+    localStorage.setItem('updated', '1');
+    const events = new Set();
+    await shell.invoke('install_update', { version: offer.version }, (e) => events.add(e.event));
+    setTimeout(() => shell.invoke('restart_app'), 500);
+    return { before: offer, events: [...events] };)";
+
+// The user's way through the update panel: wait for it, press 更新して再起動, and report the
+// failure line it shows.
+constexpr const char* kPanelFailureScript = R"(
+    const tick = () => new Promise((r) => setTimeout(r, 100));
+    const button = () => [...document.querySelectorAll('button')]
+        .find((b) => b.textContent === '更新して再起動');
+    for (let i = 0; i < 600 && !button(); i++) await tick();
+    if (!button()) return { error: 'no update panel' };
+    button().click();
+    for (let i = 0; i < 900; i++) {
+      const line = [...document.querySelectorAll('p')].map((p) => p.textContent)
+          .find((t) => t.startsWith('更新に失敗しました: '));
+      if (line) return { line };
+      await tick();
+    }
+    return { error: 'no failure line' };)";
+
+// An installed program of the current version in a folder of its own, and the release double
+// offering the next version.
+class UpdateTest : public ShellTest {
+  protected:
+    UpdateTest() {
+        fs::create_directories(program_);
+        fs::copy_file(kShellProgram, program_ / "kovanta");
+        fs::create_symlink(kServerProgram, program_ / "kovanta-server");
+        next_program_ = ScratchFolder::read(kNextShellProgram);
+        payload_ =
+            shell::testing::make_tar_gz({{"kovanta", next_program_, TarEntry::Kind::kFile, 0755}});
+        std::ofstream(folder() / "kovanta-next.tar.gz", std::ios::binary) << payload_;
+    }
+
+    void offer(const std::string& signature, const json& faults = json::object()) {
+        json release = {{"version", KOVANTA_NEXT_VERSION},
+                        {"notes", "不具合の修正"},
+                        {"url", fakes_.base_url() + "/releases/kovanta-next.tar.gz"},
+                        {"signature", signature},
+                        {"payload_file", (folder() / "kovanta-next.tar.gz").string()}};
+        release.update(faults);
+        fakes_.reset();
+        fakes_.set_config({{"release", release}});
+    }
+
+    std::unique_ptr<itest::ChildProcess> launch_installed(const std::string& script) {
+        return launch(script, program_ / "kovanta",
+                      {{"KOVANTA_RELEASE_URL", fakes_.base_url()},
+                       {"KOVANTA_UPDATE_PUBLIC_KEY", signer_.public_key()}});
+    }
+
+    // The program folder's entries, hidden scratch files included.
+    std::vector<std::string> entries() const {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(program_))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    const fs::path program_ = folder() / "program";
+    std::string next_program_;
+    std::string payload_;
+    const shell::testing::MinisignSigner signer_;
+    const fakes::FakesProcess fakes_;
+};
+
+TEST_F(UpdateTest, ASignedUpdateIsInstalledAndTheProgramRestartsAsTheNewVersion) {
+    offer(signer_.sign(payload_));
+    auto shell = launch_installed(kUpdateScript);
+    const auto first_server = server_of(shell->pid());
+    ASSERT_TRUE(first_server);
+    const json before = result_of(script_line(*shell, "test-script: ", 120s));
+    ASSERT_TRUE(before.contains("before")) << shell->output();
+    EXPECT_EQ(before["before"]["currentVersion"], KOVANTA_CURRENT_VERSION);
+    EXPECT_EQ(before["before"]["version"], KOVANTA_NEXT_VERSION);
+    EXPECT_EQ(before["events"], json({"Started", "Progress", "Finished"}));
+
+    // Restarted in place as the next version: it asks as that version and finds nothing newer.
+    const json after = result_of(script_line(*shell, "test-script: {\"after\"", 120s));
+    ASSERT_TRUE(after.is_object()) << shell->output();
+    EXPECT_TRUE(after["after"].is_null()) << after;
+    const json checks = fakes_.requests();
+    EXPECT_TRUE(std::any_of(checks.begin(), checks.end(), [](const json& request) {
+        return request.value("path", "").ends_with(std::string("/") + KOVANTA_NEXT_VERSION);
+    })) << checks;
+    EXPECT_TRUE(fs::equivalent(fs::read_symlink("/proc/" + std::to_string(shell->pid()) + "/exe"),
+                               program_ / "kovanta"));
+    EXPECT_EQ(ScratchFolder::read(program_ / "kovanta"), next_program_);
+    EXPECT_FALSE(running(*first_server));
+    ASSERT_TRUE(server_of(shell->pid()));
+
+    // Nothing left over beside the program: the download, the unpacked and the old files are gone.
+    EXPECT_EQ(entries(), (std::vector<std::string>{"kovanta", "kovanta-server"}));
+    EXPECT_EQ(close_window(display(), *shell), 0);
+}
+
+// A bad signature, a download cut short and a server that stops sending: the panel says why, the
+// window and its server go on, and the program folder holds the old version untouched.
+TEST_F(UpdateTest, AFailedUpdateLeavesTheOldVersionRunningAndThePanelSaysWhy) {
+    const std::string old_program = ScratchFolder::read(program_ / "kovanta");
+    struct Case {
+        const char* name;
+        std::string signature;
+        json faults;
+        std::string line;
+    } const cases[] = {
+        {"signature", signer_.sign("other bytes"), json::object(),
+         "更新に失敗しました: 署名が一致しません"},
+        {"truncated", signer_.sign(payload_), {{"truncate_after", 4096}},
+         "更新に失敗しました: ダウンロードが途中で切れました"},
+        {"stalled", signer_.sign(payload_), {{"stall_after", 4096}, {"stall_ms", 45000}},
+         "更新に失敗しました: ダウンロードが止まりました（30 秒間データが届きません）"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        offer(c.signature, c.faults);
+        auto shell = launch_installed(kPanelFailureScript);
+        const auto server = server_of(shell->pid());
+        ASSERT_TRUE(server);
+        const json result = result_of(script_line(*shell, "test-script: ", 120s));
+        EXPECT_EQ(result.value("line", ""), c.line) << result << shell->output();
+        if (std::string(c.name) == "stalled")
+            display().screenshot(kScreenshotFolder / "update-failed.png");
+        EXPECT_TRUE(shell->running());
+        EXPECT_TRUE(running(*server));
+        EXPECT_EQ(ScratchFolder::read(program_ / "kovanta"), old_program);
+        EXPECT_EQ(entries(), (std::vector<std::string>{"kovanta", "kovanta-server"}));
+        EXPECT_EQ(close_window(display(), *shell), 0);
+    }
+}
+
+}  // namespace
+}  // namespace shelltest
