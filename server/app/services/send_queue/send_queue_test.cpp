@@ -5,6 +5,7 @@
 #include "app/db/records/company.hpp"
 #include "app/db/records/message.hpp"
 #include "app/db/records/suppression.hpp"
+#include "app/services/bounces/apply_bounces.hpp"
 #include "app/services/mail/mail_error.hpp"
 #include "app/services/send_queue/footer.hpp"
 #include "app/services/send_queue/queue_store.hpp"
@@ -256,6 +257,40 @@ TEST_F(SendQueueTest, FailureIsRecordedOnceAndNotRetried) {
               "info@target.co.jp への送信に失敗: AuthenticationError: Login denied (535)");
     EXPECT_TRUE(q.next_send(tenant_id()).has_value());
     EXPECT_EQ(database_.count("SELECT COUNT(*) FROM send_attempts"), 0);
+}
+
+// A bounce turns a sent mail into 失敗 an hour later at most; the mail still left, so the
+// limits must not give its place to another one. A send that failed outright takes none.
+TEST_F(SendQueueTest, BouncedMailStillCountsTowardTheLimits) {
+    const struct {
+        const char* name;
+        nlohmann::json rules;
+    } cases[] = {
+        {"perHour", {{"perHour", 2}, {"perDay", 100}, {"minIntervalSec", 0}, {"maxIntervalSec", 0}}},
+        {"perDay", {{"perHour", 100}, {"perDay", 2}, {"minIntervalSec", 0}, {"maxIntervalSec", 0}}},
+    };
+    for (const auto& c : cases) {
+        database_.exec("DELETE FROM messages");
+        database_.exec("DELETE FROM suppressions");
+        set_rules(c.rules);
+        message("送信予約", "2026-12-14T09:00", "first@x.jp");
+        message("送信予約", "2026-12-14T09:01", "second@x.jp");
+        const auto third = message("送信予約", "2026-12-14T09:02", "third@x.jp");
+        auto q = queue();
+        ASSERT_TRUE(run(q, at(14, 10)));
+        ASSERT_TRUE(run(q, at(14, 10, 5)));
+        {
+            db::UnitOfWork uow(pool(), db::UnitOfWork::Mode::kWrite);
+            ASSERT_EQ(bounces::apply_bounces(uow, tenant_id(), {{"second@x.jp", "5.1.1", "User unknown"}}), 1);
+            uow.commit();
+        }
+        EXPECT_FALSE(run(q, at(14, 10, 30))) << c.name;
+        EXPECT_EQ(status_of(third), "送信予約") << c.name;
+
+        database_.exec("UPDATE messages SET status = '失敗', sent_at = '' WHERE \"to\" = 'first@x.jp'");
+        EXPECT_TRUE(run(q, at(14, 10, 30))) << c.name << ": a mail that never left counts";
+        EXPECT_EQ(status_of(third), "送信済み") << c.name;
+    }
 }
 
 TEST_F(SendQueueTest, SendInterruptedByAProcessEndIsNeverSentAgain) {
