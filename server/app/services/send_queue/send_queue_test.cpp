@@ -309,6 +309,26 @@ TEST_F(SendQueueTest, SendInterruptedByAProcessEndIsNeverSentAgain) {
     EXPECT_EQ(database_.count("SELECT COUNT(*) FROM send_attempts"), 0);
 }
 
+// The approval withdrawn or a stop added while the mail was on the wire: the send may have
+// arrived, so the message still ends 失敗 and can never be approved and sent again.
+TEST_F(SendQueueTest, InterruptedSendEndsFailedWhateverHappenedToItMeanwhile) {
+    for (const char* meanwhile : {"下書き", "送信停止"}) {
+        const auto id = message("送信予約", "");
+        {
+            db::UnitOfWork uow(pool(), db::UnitOfWork::Mode::kWrite);
+            send_store::begin_attempt(uow.db(), {id, tenant_id()}, "2026-12-14T09:59");
+            uow.commit();
+        }
+        database_.exec("UPDATE messages SET status = ? WHERE id = ?", std::string(meanwhile), id);
+        auto q = queue();
+        db::UnitOfWork uow(pool(), db::UnitOfWork::Mode::kWrite);
+        q.process_send_queue(uow, at(14, 10));
+        EXPECT_TRUE(sent_.empty()) << meanwhile;
+        EXPECT_EQ(status_of(id), "失敗") << meanwhile;
+        EXPECT_EQ(error_of(id), kInterruptedSendError) << meanwhile;
+    }
+}
+
 TEST(Footer, LinesDependOnWhatTheTenantFilledIn) {
     const std::string rule = "\n――――――――――――――――――――\n送信者: 株式会社サンプル";
     const std::string reply =
