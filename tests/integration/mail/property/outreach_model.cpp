@@ -112,7 +112,7 @@ std::vector<std::string> OutreachModel::take_findings() {
     return out;
 }
 
-void OutreachModel::check_limits(kovanta::LocalMoment now) {
+std::pair<long long, long long> OutreachModel::sent_within(kovanta::LocalMoment now) const {
     const std::string hour_ago = kovanta::local_stamp(now - hours(1));
     const auto midnight = floor<days>(now);
     long long last_hour = 0;
@@ -121,11 +121,31 @@ void OutreachModel::check_limits(kovanta::LocalMoment now) {
         if (kovanta::local_stamp(c.at) >= hour_ago) ++last_hour;
         if (c.at >= midnight) ++today;
     }
+    return {last_hour, today};
+}
+
+void OutreachModel::check_limits(kovanta::LocalMoment now) {
+    const auto [last_hour, today] = sent_within(now);
     check(last_hour < rules.per_hour,
           "perHour " + std::to_string(rules.per_hour) + " exceeded: " + std::to_string(last_hour) +
-              " mails already went out since " + hour_ago);
+              " mails already went out since " + kovanta::local_stamp(now - hours(1)));
     check(today < rules.per_day, "perDay " + std::to_string(rules.per_day) + " exceeded: " +
                                      std::to_string(today) + " mails already went out today");
+}
+
+bool OutreachModel::send_due(kovanta::LocalMoment now) const {
+    if (!in_window(now) || (next_send && *next_send > now)) return false;
+    const auto [last_hour, today] = sent_within(now);
+    if (last_hour >= rules.per_hour || today >= rules.per_day) return false;
+    // A send a kill cut off still waits in 送信予約 until this pass ends it: it is not due.
+    const auto stamp = kovanta::local_stamp(now);
+    for (std::size_t i = 0; i < messages.size(); ++i) {
+        const auto& m = messages[i];
+        if (m.stage == Stage::kScheduled && m.scheduled_at <= stamp && !cut_off_pending.count(i)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 void OutreachModel::on_captured(const CapturedMail& mail, kovanta::LocalMoment now) {
@@ -156,12 +176,15 @@ void OutreachModel::on_captured(const CapturedMail& mail, kovanta::LocalMoment n
     check(!blocked(m), label(m) + " sent at " + at + " although the recipient was stopped");
     check(in_window(now), label(m) + " sent at " + at + " outside the window");
     check(m.scheduled_at <= at, label(m) + " sent at " + at + " before its time " + m.scheduled_at);
+    check(!next_send || *next_send <= now,
+          label(m) + " sent at " + at + " within the pause after the previous mail");
     check_limits(now);
     m.stage = Stage::kSent;
     captures.push_back({*index, now});
 }
 
-void OutreachModel::reconcile(const std::map<std::string, StoredMessage>& stored, bool worker_ran) {
+int OutreachModel::reconcile(const std::map<std::string, StoredMessage>& stored, bool worker_ran) {
+    int stopped = 0;
     check(stored.size() == messages.size(), "the database holds " + std::to_string(stored.size()) +
                                                 " messages, the run made " +
                                                 std::to_string(messages.size()));
@@ -177,20 +200,23 @@ void OutreachModel::reconcile(const std::map<std::string, StoredMessage>& stored
         if (now == m.stage) continue;
         const bool may_stop = (m.stage == Stage::kDraft || m.stage == Stage::kScheduled) &&
                               now == Stage::kStopped && blocked(m);
-        const bool ends_cut_off = m.stage == Stage::kScheduled && now == Stage::kInterrupted &&
-                                  worker_ran && cut_off_pending.count(i) > 0;
+        // A cut-off send ends 失敗 even if it was withdrawn or stopped after the kill.
+        const bool ends_cut_off = now == Stage::kInterrupted && worker_ran &&
+                                  cut_off_pending.count(i) > 0;
+        if (may_stop) ++stopped;
         if (!may_stop && !ends_cut_off) {
             fail(label(m) + ": expected " + stage_name(m.stage) + ", stored " +
                  row->second.status + " (" + row->second.error + ")");
         }
         m.stage = now;
     }
-    if (!worker_ran) return;
+    if (!worker_ran) return stopped;
     for (const auto i : cut_off_pending) {
         check(messages[i].stage == Stage::kInterrupted,
               label(messages[i]) + " cut off by the kill was not ended as 失敗");
     }
     cut_off_pending.clear();
+    return stopped;
 }
 
 }  // namespace itest::property

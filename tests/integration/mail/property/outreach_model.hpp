@@ -75,6 +75,8 @@ public:
     std::vector<Capture> captures;
     // Messages a killed worker was sending; the next pass must end them as 失敗.
     std::set<std::size_t> cut_off_pending;
+    // The queue's next-send time as its pauses set it; a restart forgets it.
+    std::optional<kovanta::LocalMoment> next_send;
 
     // What the final check must refuse: a sales-refusal notice, an unsubscribed company, or the
     // company's name, one of its domains, its addresses or the recipient on the list. A telephone
@@ -83,12 +85,16 @@ public:
     bool blocked(const ModelMessage& message) const;
     bool in_window(kovanta::LocalMoment now) const;
     std::optional<std::size_t> message_index(const std::string& id) const;
+    // True when a send pass at `now` must act: inside the window, past the pause, under both
+    // limits, with a message due. It then sends one mail or stops one the rules forbid.
+    bool send_due(kovanta::LocalMoment now) const;
 
     // A mail captured during the step at `now`: checked against everything above, then recorded.
     void on_captured(const CapturedMail& mail, kovanta::LocalMoment now);
     // The stored statuses after a step: every change the step's own op did not record must be one
     // the rules allow.
-    void reconcile(const std::map<std::string, StoredMessage>& stored, bool worker_ran);
+    // Returns how many messages the step stopped.
+    int reconcile(const std::map<std::string, StoredMessage>& stored, bool worker_ran);
 
     void fail(std::string finding) { findings_.push_back(std::move(finding)); }
     void count_check() { ++checks_; }
@@ -98,6 +104,8 @@ public:
 private:
     void check(bool ok, const std::string& finding);
     void check_limits(kovanta::LocalMoment now);
+    // Mails captured within the hour before `now` (by minute stamps) and since midnight.
+    std::pair<long long, long long> sent_within(kovanta::LocalMoment now) const;
 
     std::set<std::string> message_ids_;
     std::set<std::string> contents_;  // to, subject and body of every captured mail

@@ -83,6 +83,16 @@ Refusal store_sender(OutreachSystem& system, const ModelSender& s) {
     return system.request([&](kovanta::Ctx& ctx) { kovanta::save_company(ctx, in); });
 }
 
+// Mostly the company of a mail waiting to go out: a stop that comes between approval and
+// sending is the one only the send pass's last look can catch.
+std::optional<std::size_t> company_with_waiting_mail(OpContext& c) {
+    if (const auto i = some_message(c, Stage::kScheduled)) {
+        const auto& m = c.model.messages[*i];
+        if (m.stage == Stage::kScheduled) return m.company;
+    }
+    return some_company(c);
+}
+
 void expect_refusal(OpContext& c, const Refusal& got, int status, const std::string& detail) {
     c.model.count_check();
     if (got.status != status || (status && got.detail != detail)) {
@@ -128,7 +138,7 @@ void draft(OpContext& c) {
     m.id = kovanta::new_id();
     m.company = company;
     const auto n = std::to_string(c.model.messages.size());
-    m.to = chance(c, 90) ? some_case(c, one_of(c, owner.emails))
+    m.to = chance(c, 70) ? some_case(c, one_of(c, owner.emails))
                          : some_case(c, "tanto" + n + "@" + domain_part(one_of(c, owner.emails)));
     m.subject = "業務効率化のご提案（No." + n + "）";
     m.body = "ご担当者様\n\n突然のご連絡失礼いたします。\n.\n整理番号 " + n;
@@ -218,17 +228,17 @@ void suppress_address(OpContext& c) {
     if (c.model.messages.empty()) return;
     const auto& m = c.model.messages[*some_message(c, Stage::kScheduled)];
     const auto& company = c.model.companies[m.company];
-    suppress(c, "メールアドレス", some_case(c, chance(c, 50) ? m.to : one_of(c, company.emails)));
+    suppress(c, "メールアドレス", some_case(c, chance(c, 70) ? m.to : one_of(c, company.emails)));
 }
 void suppress_domain(OpContext& c) {
-    const auto i = some_company(c);
+    const auto i = company_with_waiting_mail(c);
     if (!i) return;
     const auto& company = c.model.companies[*i];
     const auto source = company.url.empty() || chance(c, 50) ? one_of(c, company.emails) : company.url;
     suppress(c, "ドメイン", some_case(c, domain_part(source)));
 }
 void suppress_company(OpContext& c) {
-    if (const auto i = some_company(c)) suppress(c, "企業", c.model.companies[*i].name);
+    if (const auto i = company_with_waiting_mail(c)) suppress(c, "企業", c.model.companies[*i].name);
 }
 void suppress_phone(OpContext& c) {
     const auto i = some_company(c);
@@ -238,7 +248,7 @@ void suppress_phone(OpContext& c) {
 }
 
 void unsubscribe_company(OpContext& c) {
-    const auto i = some_company(c);
+    const auto i = company_with_waiting_mail(c);
     if (!i) return;
     auto& company = c.model.companies[*i];
     c.note = "unsubscribe " + company.name + " (" + company.id + ")";
@@ -254,7 +264,7 @@ void unsubscribe_company(OpContext& c) {
 
 // What a re-analysis stores when the company's site now says it takes no sales mail.
 void refusal_notice(OpContext& c) {
-    const auto i = some_company(c);
+    const auto i = company_with_waiting_mail(c);
     if (!i) return;
     auto& company = c.model.companies[*i];
     c.note = "sales-refusal notice on " + company.name + " (" + company.id + ")";
@@ -364,6 +374,7 @@ void evening(OpContext& c) {
 
 void cycle(OpContext& c) {
     c.note = "send pass at " + kovanta::local_stamp(c.now);
+    c.must_act = c.model.send_due(c.now);
     c.system.cycle(c.now);
     c.worker_ran = true;
     c.may_capture = true;
@@ -372,12 +383,14 @@ void cycle(OpContext& c) {
 void restart(OpContext& c) {
     c.note = "restart";
     c.system.restart();
+    c.model.next_send.reset();
 }
 
 void kill_during_send(OpContext& c) {
     c.note = "SIGKILL during a send at " + kovanta::local_stamp(c.now);
     c.worker_ran = true;
     const auto id = c.system.kill_during_send(c.now);
+    c.model.next_send.reset();
     if (!id) return;
     c.cut_off = c.model.message_index(*id);
     c.note += " cut off " + *id;
@@ -397,9 +410,9 @@ void set_up_tenant(OutreachSystem& system, const OutreachModel& model) {
 
 const std::vector<WeightedOp>& outreach_ops() {
     static const std::vector<WeightedOp> ops = {
-        {45, "draft", draft},
-        {55, "approve now", approve_now},
-        {15, "approve for later", approve_later},
+        {30, "draft", draft},
+        {30, "approve now", approve_now},
+        {10, "approve for later", approve_later},
         {8, "edit", edit},
         {6, "cancel", cancel},
         {4, "suppress address", suppress_address},

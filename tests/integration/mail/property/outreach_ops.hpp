@@ -22,6 +22,7 @@ struct OpContext {
     std::string note;                    // what the op did, for the failure report
     bool worker_ran = false;             // a send pass ran: it may stop or end messages
     bool may_capture = false;            // the SMTP server may receive one mail in this step
+    bool must_act = false;               // the model says this send pass must send or stop one
     std::optional<std::size_t> cut_off;  // the message whose send a kill cut off
 };
 

@@ -47,8 +47,9 @@ TEST(OutreachProperty, SeedsThatFoundAFaultStayClean) {
         long long ops;
         const char* found;
     } cases[] = {
-        {1, 735, "a bounce gave the place of a sent mail to another under perDay"},
-        {5, 606, "a bounce gave the place of a sent mail to another under perHour"},
+        {7, 1214, "a bounce gave the place of a sent mail to another under perHour"},
+        {2, 1465, "a bounce gave the place of a sent mail to another under perDay"},
+        {4, 8052, "a send cut off by SIGKILL, then stopped by a new entry, did not end 失敗"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.found);

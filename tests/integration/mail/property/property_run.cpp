@@ -5,6 +5,7 @@
 #include <map>
 #include <random>
 #include <sstream>
+#include <stdexcept>
 
 #include "property/captured_mail.hpp"
 #include "property/outreach_ops.hpp"
@@ -42,8 +43,10 @@ RunFigures run_outreach_property(std::uint64_t seed, long long ops, std::ostream
     std::mt19937_64 rng(seed);
     // The queue's pauses come from their own stream, so adding an op kind leaves them alone.
     std::mt19937_64 pauses(seed ^ 0x9e3779b97f4a7c15ULL);
-    OutreachSystem system([&pauses](long long lo, long long hi) {
-        return std::uniform_int_distribution<long long>(lo, hi)(pauses);
+    long long last_pause = 0;
+    OutreachSystem system([&pauses, &last_pause](long long lo, long long hi) {
+        last_pause = std::uniform_int_distribution<long long>(lo, hi)(pauses);
+        return last_pause;
     });
     CapturedMailReader reader(system.smtp_log(), system.folder().maildir());
     OutreachModel model;
@@ -58,8 +61,14 @@ RunFigures run_outreach_property(std::uint64_t seed, long long ops, std::ostream
     kovanta::LocalMoment now = start_of_run();
     for (long long index = 0; index < ops; ++index) {
         const auto& op = table[pick(rng)];
-        OpContext context{system, model, rng, now, "", false, false, std::nullopt};
-        op.run(context);
+        OpContext context{system, model, rng, now, "", false, false, false, std::nullopt};
+        // An exception out of the system under test is a finding like any other: it is reported
+        // with the seed and the operations that led to it.
+        try {
+            op.run(context);
+        } catch (const std::exception& e) {
+            model.fail(std::string("the operation threw: ") + e.what());
+        }
         now = context.now;
         trace.push_back("#" + std::to_string(index) + " " + op.name + ": " + context.note);
         if (trace.size() > kTraceLength) trace.pop_front();
@@ -69,8 +78,16 @@ RunFigures run_outreach_property(std::uint64_t seed, long long ops, std::ostream
         if (captured.size() > (context.may_capture ? 1u : 0u)) {
             model.fail(std::to_string(captured.size()) + " mails captured in one step");
         }
-        for (const auto& mail : captured) model.on_captured(mail, now);
-        model.reconcile(system.messages(), context.worker_ran);
+        for (const auto& mail : captured) {
+            model.on_captured(mail, now);
+            model.next_send = now + seconds(last_pause);
+        }
+        const int stopped = model.reconcile(system.messages(), context.worker_ran);
+        model.count_check();
+        if (context.must_act && captured.empty() && stopped == 0) {
+            model.fail("the send pass neither sent nor stopped a mail, though one was due and "
+                       "every rule allowed it");
+        }
         if (context.cut_off) {
             model.cut_off_pending.insert(*context.cut_off);
             ++figures.kills;
