@@ -266,8 +266,10 @@ TEST_F(SendQueueTest, BouncedMailStillCountsTowardTheLimits) {
         const char* name;
         nlohmann::json rules;
     } cases[] = {
-        {"perHour", {{"perHour", 2}, {"perDay", 100}, {"minIntervalSec", 0}, {"maxIntervalSec", 0}}},
-        {"perDay", {{"perHour", 100}, {"perDay", 2}, {"minIntervalSec", 0}, {"maxIntervalSec", 0}}},
+        {"perHour",
+         {{"perHour", 2}, {"perDay", 100}, {"minIntervalSec", 0}, {"maxIntervalSec", 0}}},
+        {"perDay",
+         {{"perHour", 100}, {"perDay", 2}, {"minIntervalSec", 0}, {"maxIntervalSec", 0}}},
     };
     for (const auto& c : cases) {
         database_.exec("DELETE FROM messages");
@@ -281,13 +283,15 @@ TEST_F(SendQueueTest, BouncedMailStillCountsTowardTheLimits) {
         ASSERT_TRUE(run(q, at(14, 10, 5)));
         {
             db::UnitOfWork uow(pool(), db::UnitOfWork::Mode::kWrite);
-            ASSERT_EQ(bounces::apply_bounces(uow, tenant_id(), {{"second@x.jp", "5.1.1", "User unknown"}}), 1);
+            const bounces::Bounce bounce{"second@x.jp", "5.1.1", "User unknown"};
+            ASSERT_EQ(bounces::apply_bounces(uow, tenant_id(), {bounce}), 1);
             uow.commit();
         }
         EXPECT_FALSE(run(q, at(14, 10, 30))) << c.name;
         EXPECT_EQ(status_of(third), "送信予約") << c.name;
 
-        database_.exec("UPDATE messages SET status = '失敗', sent_at = '' WHERE \"to\" = 'first@x.jp'");
+        database_.exec(
+            "UPDATE messages SET status = '失敗', sent_at = '' WHERE \"to\" = 'first@x.jp'");
         EXPECT_TRUE(run(q, at(14, 10, 30))) << c.name << ": a mail that never left counts";
         EXPECT_EQ(status_of(third), "送信済み") << c.name;
     }

@@ -19,12 +19,12 @@ struct CapturedMail {
 };
 
 class CapturedMailReader {
-public:
+  public:
     CapturedMailReader(std::filesystem::path server_log, std::filesystem::path maildir);
     // The messages delivered since the last call, in delivery order.
     std::vector<CapturedMail> take_new();
 
-private:
+  private:
     std::filesystem::path log_;
     std::filesystem::path maildir_;
     std::uintmax_t offset_ = 0;

@@ -21,7 +21,8 @@ std::string expected_footer(const ModelSender& sender) {
         text += contact;
     }
     return text +
-           "\n今後このようなご案内が不要な場合は、お手数ですが本メールに「配信停止」とご返信ください。";
+           "\n今後このようなご案内が不要な場合は、お手数ですが本メールに「配信停止」とご返信くださ"
+           "い。";
 }
 
 Stage stage_of(const StoredMessage& row) {
@@ -44,13 +45,20 @@ std::string label(const ModelMessage& m) { return "message " + m.id + " to " + m
 
 const char* stage_name(Stage stage) {
     switch (stage) {
-        case Stage::kDraft: return "下書き";
-        case Stage::kScheduled: return "送信予約";
-        case Stage::kStopped: return "送信停止";
-        case Stage::kSent: return "送信済み";
-        case Stage::kBounced: return "失敗(返送)";
-        case Stage::kInterrupted: return "失敗(中断)";
-        case Stage::kFailed: return "失敗";
+        case Stage::kDraft:
+            return "下書き";
+        case Stage::kScheduled:
+            return "送信予約";
+        case Stage::kStopped:
+            return "送信停止";
+        case Stage::kSent:
+            return "送信済み";
+        case Stage::kBounced:
+            return "失敗(返送)";
+        case Stage::kInterrupted:
+            return "失敗(中断)";
+        case Stage::kFailed:
+            return "失敗";
     }
     return "?";
 }
@@ -77,7 +85,8 @@ bool OutreachModel::company_blocked(const ModelCompany& c) const {
     if (c.refused || c.unsubscribed || suppressed_names.count(c.name)) return true;
     if (!c.url.empty() && suppressed_domains.count(domain_part(c.url))) return true;
     return std::any_of(c.emails.begin(), c.emails.end(), [&](const std::string& e) {
-        return suppressed_addresses.count(ascii_lower(e)) || suppressed_domains.count(domain_part(e));
+        return suppressed_addresses.count(ascii_lower(e)) ||
+               suppressed_domains.count(domain_part(e));
     });
 }
 
@@ -159,8 +168,8 @@ void OutreachModel::on_captured(const CapturedMail& mail, kovanta::LocalMoment n
         if (messages[i].subject == mail.subject) index = i;
     }
     if (!index) {
-        fail("captured a mail no message accounts for: " + mail.subject + " (Subject: " +
-             mail.raw_subject + ") to " + mail.to);
+        fail("captured a mail no message accounts for: " + mail.subject +
+             " (Subject: " + mail.raw_subject + ") to " + mail.to);
         return;
     }
     auto& m = messages[*index];
@@ -201,12 +210,12 @@ int OutreachModel::reconcile(const std::map<std::string, StoredMessage>& stored,
         const bool may_stop = (m.stage == Stage::kDraft || m.stage == Stage::kScheduled) &&
                               now == Stage::kStopped && blocked(m);
         // A cut-off send ends 失敗 even if it was withdrawn or stopped after the kill.
-        const bool ends_cut_off = now == Stage::kInterrupted && worker_ran &&
-                                  cut_off_pending.count(i) > 0;
+        const bool ends_cut_off =
+            now == Stage::kInterrupted && worker_ran && cut_off_pending.count(i) > 0;
         if (may_stop) ++stopped;
         if (!may_stop && !ends_cut_off) {
-            fail(label(m) + ": expected " + stage_name(m.stage) + ", stored " +
-                 row->second.status + " (" + row->second.error + ")");
+            fail(label(m) + ": expected " + stage_name(m.stage) + ", stored " + row->second.status +
+                 " (" + row->second.error + ")");
         }
         m.stage = now;
     }

@@ -63,7 +63,7 @@ struct Capture {
 };
 
 class OutreachModel {
-public:
+  public:
     ModelRules rules;
     ModelSender sender;
     std::vector<ModelCompany> companies;
@@ -101,7 +101,7 @@ public:
     std::vector<std::string> take_findings();
     long long checks() const { return checks_; }
 
-private:
+  private:
     void check(bool ok, const std::string& finding);
     void check_limits(kovanta::LocalMoment now);
     // Mails captured within the hour before `now` (by minute stamps) and since midnight.

@@ -38,7 +38,8 @@ std::string some_case(OpContext& c, std::string text) {
 
 // Domains are shared by a few companies each, and one free-mail domain by many.
 std::string some_domain(OpContext& c) {
-    return chance(c, 5) ? "freemail.example.jp" : "d" + std::to_string(between(c, 0, 299)) + ".co.jp";
+    return chance(c, 5) ? "freemail.example.jp"
+                        : "d" + std::to_string(between(c, 0, 299)) + ".co.jp";
 }
 
 // A message of the model picked among those in `stage` most of the time, so that most
@@ -96,8 +97,9 @@ std::optional<std::size_t> company_with_waiting_mail(OpContext& c) {
 void expect_refusal(OpContext& c, const Refusal& got, int status, const std::string& detail) {
     c.model.count_check();
     if (got.status != status || (status && got.detail != detail)) {
-        c.model.fail(c.note + ": expected " + (status ? std::to_string(status) + " " + detail : "success") +
-                     ", got " + (got.status ? std::to_string(got.status) + " " + got.detail : "success"));
+        c.model.fail(c.note + ": expected " +
+                     (status ? std::to_string(status) + " " + detail : "success") + ", got " +
+                     (got.status ? std::to_string(got.status) + " " + got.detail : "success"));
     }
 }
 
@@ -106,7 +108,8 @@ std::size_t new_company(OpContext& c) {
     m.id = kovanta::new_id();
     m.name = "株式会社見本" + std::to_string(between(c, 0, 1999));
     const auto domain = some_domain(c);
-    if (chance(c, 80)) m.url = some_case(c, (chance(c, 70) ? "https://www." : "https://") + domain + "/");
+    if (chance(c, 80))
+        m.url = some_case(c, (chance(c, 70) ? "https://www." : "https://") + domain + "/");
     const char* locals[] = {"info", "sales", "contact", "soumu"};
     for (long long n = between(c, 1, 2); n > 0; --n) {
         const auto mail_domain = chance(c, 85) ? domain : some_domain(c);
@@ -132,7 +135,8 @@ std::size_t new_company(OpContext& c) {
 }
 
 void draft(OpContext& c) {
-    const auto company = c.model.companies.empty() || chance(c, 85) ? new_company(c) : *some_company(c);
+    const auto company =
+        c.model.companies.empty() || chance(c, 85) ? new_company(c) : *some_company(c);
     const auto& owner = c.model.companies[company];
     ModelMessage m;
     m.id = kovanta::new_id();
@@ -164,8 +168,8 @@ void approve(OpContext& c, bool later) {
     auto& m = c.model.messages[*i];
     const auto at = later ? kovanta::local_stamp(c.now + minutes(between(c, 1, 48 * 60))) : "";
     c.note = "approve " + m.subject + (later ? " for " + at : " now");
-    const auto got = c.system.request(
-        [&](kovanta::Ctx& ctx) { kovanta::approve_message(ctx, m.id, at); });
+    const auto got =
+        c.system.request([&](kovanta::Ctx& ctx) { kovanta::approve_message(ctx, m.id, at); });
     if (m.stage != Stage::kDraft) {
         expect_refusal(c, got, 409, "承認できるのは下書きのメールのみです");
     } else if (c.model.company_blocked(c.model.companies[m.company])) {
@@ -203,7 +207,8 @@ void cancel(OpContext& c) {
     if (!i) return;
     auto& m = c.model.messages[*i];
     c.note = "cancel " + m.subject;
-    const auto got = c.system.request([&](kovanta::Ctx& ctx) { kovanta::cancel_message(ctx, m.id); });
+    const auto got =
+        c.system.request([&](kovanta::Ctx& ctx) { kovanta::cancel_message(ctx, m.id); });
     if (m.stage != Stage::kScheduled) {
         expect_refusal(c, got, 409, "送信予約のメールのみ取り消せます");
         return;
@@ -234,11 +239,13 @@ void suppress_domain(OpContext& c) {
     const auto i = company_with_waiting_mail(c);
     if (!i) return;
     const auto& company = c.model.companies[*i];
-    const auto source = company.url.empty() || chance(c, 50) ? one_of(c, company.emails) : company.url;
+    const auto source =
+        company.url.empty() || chance(c, 50) ? one_of(c, company.emails) : company.url;
     suppress(c, "ドメイン", some_case(c, domain_part(source)));
 }
 void suppress_company(OpContext& c) {
-    if (const auto i = company_with_waiting_mail(c)) suppress(c, "企業", c.model.companies[*i].name);
+    if (const auto i = company_with_waiting_mail(c))
+        suppress(c, "企業", c.model.companies[*i].name);
 }
 void suppress_phone(OpContext& c) {
     const auto i = some_company(c);
@@ -271,7 +278,8 @@ void refusal_notice(OpContext& c) {
     c.system.write([&](kovanta::db::UnitOfWork& uow) {
         auto row = *kovanta::db::find_company(uow.db(), c.system.tenant_id(), company.id);
         row.sales_refusal = "営業目的のご連絡はご遠慮ください";
-        kovanta::db::update_company_columns(uow.db(), row, {kovanta::db::CompanyColumn::kSalesRefusal});
+        kovanta::db::update_company_columns(uow.db(), row,
+                                            {kovanta::db::CompanyColumn::kSalesRefusal});
     });
     company.refused = true;
 }
@@ -280,7 +288,8 @@ void refusal_notice(OpContext& c) {
 void bounce(OpContext& c) {
     std::vector<std::size_t> sent;
     for (const auto& capture : c.model.captures) {
-        if (c.model.messages[capture.message].stage == Stage::kSent) sent.push_back(capture.message);
+        if (c.model.messages[capture.message].stage == Stage::kSent)
+            sent.push_back(capture.message);
     }
     if (sent.empty()) {
         c.note = "nothing sent yet";
@@ -354,15 +363,18 @@ void move_clock(OpContext& c, kovanta::LocalMoment to) {
     c.now = to;
 }
 void minutes_pass(OpContext& c) { move_clock(c, c.now + minutes(between(c, 1, 10))); }
-void hours_pass(OpContext& c) { move_clock(c, c.now + hours(between(c, 1, 5)) + minutes(between(c, 0, 59))); }
+void hours_pass(OpContext& c) {
+    move_clock(c, c.now + hours(between(c, 1, 5)) + minutes(between(c, 0, 59)));
+}
 void next_morning(OpContext& c) {
-    move_clock(c, floor<days>(c.now) + days(1) + hours(between(c, 6, 10)) + minutes(between(c, 0, 59)));
+    move_clock(
+        c, floor<days>(c.now) + days(1) + hours(between(c, 6, 10)) + minutes(between(c, 0, 59)));
 }
 void weekend(OpContext& c) {
     const auto today = floor<days>(c.now);
     const auto to_saturday = (Saturday - weekday{today}).count();
     move_clock(c, today + days(to_saturday == 0 ? 7 : to_saturday) + days(between(c, 0, 1)) +
-                   hours(between(c, 8, 17)));
+                      hours(between(c, 8, 17)));
 }
 // Late evening, past any window but one that runs to midnight.
 void evening(OpContext& c) {

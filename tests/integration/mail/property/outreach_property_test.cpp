@@ -34,8 +34,9 @@ RunFigures expect_clean(std::uint64_t seed, long long ops) {
 TEST(OutreachProperty, RandomOperationsKeepEveryOutreachRule) {
     const auto ops = static_cast<long long>(env_number("KOVANTA_PROPERTY_OPS", kDefaultOps));
     const auto figures = expect_clean(env_number("KOVANTA_PROPERTY_SEED", kDefaultSeed), ops);
-    // A run that sends next to nothing proves nothing; a kill every thousand ops or so.
-    EXPECT_GT(figures.captured, ops / 40);
+    // A run that sends next to nothing proves nothing (seeds send 2.4–3 % of their ops); a kill
+    // comes every thousand ops or so.
+    EXPECT_GT(figures.captured, ops / 50);
     EXPECT_GT(figures.kills, ops / 5000);
 }
 

@@ -32,7 +32,7 @@ struct Refusal {
 };
 
 class OutreachSystem {
-public:
+  public:
     // `draw_seconds` picks every pause of the queue, so a seeded run repeats itself.
     explicit OutreachSystem(std::function<long long(long long, long long)> draw_seconds);
     ~OutreachSystem();
@@ -56,7 +56,7 @@ public:
     const MailFolder& folder() const { return folder_; }
     std::filesystem::path smtp_log() const;
 
-private:
+  private:
     void store_smtp_port(int port);
     kovanta::SendQueue new_queue() const;
 

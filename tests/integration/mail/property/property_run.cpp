@@ -24,7 +24,8 @@ kovanta::LocalMoment start_of_run() {
     return local_days{year{2036} / January / Monday[1]} + hours(8) + minutes(30);
 }
 
-std::string failure_report(std::uint64_t seed, long long index, const std::deque<std::string>& trace,
+std::string failure_report(std::uint64_t seed, long long index,
+                           const std::deque<std::string>& trace,
                            const std::vector<std::string>& findings) {
     std::ostringstream out;
     out << "outreach property failed: seed " << seed << ", op #" << index
@@ -85,8 +86,9 @@ RunFigures run_outreach_property(std::uint64_t seed, long long ops, std::ostream
         const int stopped = model.reconcile(system.messages(), context.worker_ran);
         model.count_check();
         if (context.must_act && captured.empty() && stopped == 0) {
-            model.fail("the send pass neither sent nor stopped a mail, though one was due and "
-                       "every rule allowed it");
+            model.fail(
+                "the send pass neither sent nor stopped a mail, though one was due and "
+                "every rule allowed it");
         }
         if (context.cut_off) {
             model.cut_off_pending.insert(*context.cut_off);
