@@ -2,6 +2,7 @@
 // What the harness SMTP server delivered, read as it arrives: the server logs "DELIVERED <file>"
 // before it answers 250, so once a send returns its message is in the maildir and in the log.
 // Single thread; the log is only ever appended to.
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>

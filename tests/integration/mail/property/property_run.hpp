@@ -2,7 +2,10 @@
 // One seeded outreach property run: `ops` operations drawn from outreach_ops() by weight, each
 // followed by the model's checks against what the SMTP server captured and what is stored. The
 // run stops at the first finding and reports the seed, the op index and the last operations, so
-// KOVANTA_PROPERTY_SEED / KOVANTA_PROPERTY_OPS replay it exactly.
+// KOVANTA_PROPERTY_SEED / KOVANTA_PROPERTY_OPS replay it: the same operations on the same
+// simulated clock. One thing is not replayed: an approval without a time is stamped with the wall
+// clock's minute, so mails approved that way leave in an order that can differ where a replay
+// crosses a minute boundary elsewhere than the first run.
 #include <cstdint>
 #include <ostream>
 #include <string>
