@@ -15,8 +15,8 @@ std::vector<std::string> tenants_with_approved(SQLite::Database& db) {
 
 long long sent_since(SQLite::Database& db, const std::string& tenant_id, const std::string& since) {
     SQLite::Statement q(db,
-                        "SELECT COUNT(*) FROM messages WHERE tenant_id = ? AND status = '送信済み' "
-                        "AND channel = 'email' AND sent_at >= ?");
+                        "SELECT COUNT(*) FROM messages WHERE tenant_id = ? AND status IN ('送信済み', "
+                        "'失敗') AND channel = 'email' AND sent_at >= ?");
     q.bind(1, tenant_id);
     q.bind(2, since);
     q.executeStep();

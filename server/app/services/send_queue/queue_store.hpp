@@ -11,7 +11,9 @@ namespace kovanta::send_store {
 
 // Tenants with at least one message in 送信予約, of any channel.
 std::vector<std::string> tenants_with_approved(SQLite::Database& db);
-// E-mails of the tenant in 送信済み with sent_at ≥ `since`.
+// E-mails of the tenant that left with sent_at ≥ `since`: 送信済み, and 失敗 after a bounce (a
+// bounce keeps sent_at; a send that failed never had one). A bounced mail went out all the same,
+// so it still takes its place under perHour and perDay.
 long long sent_since(SQLite::Database& db, const std::string& tenant_id, const std::string& since);
 // The e-mail in 送信予約 with scheduled_at ≤ `now` and the smallest scheduled_at.
 std::optional<std::string> next_due(SQLite::Database& db, const std::string& tenant_id,

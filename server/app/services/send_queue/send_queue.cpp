@@ -133,7 +133,9 @@ void SendQueue::finish_interrupted_sends(db::UnitOfWork& uow) {
     for (const auto& attempt : send_store::open_attempts(db)) {
         send_store::end_attempt(db, attempt.message_id);
         const auto message = db::find_message(db, attempt.tenant_id, attempt.message_id);
-        if (!message || message->status != "送信予約") continue;
+        // Whatever the user did to the message while it was on the wire (withdrew the approval,
+        // or a new entry on the list stopped it), it may have arrived: it must never go again.
+        if (!message || message->status == "送信済み" || message->status == "失敗") continue;
         send_store::set_outcome(db, message->id, "失敗", message->sent_at, kInterruptedSendError);
         const bool company_exists =
             db::find_company(db, attempt.tenant_id, message->company_id).has_value();

@@ -5,6 +5,7 @@
 #include "app/db/records/company.hpp"
 #include "app/db/records/message.hpp"
 #include "app/db/records/suppression.hpp"
+#include "app/services/bounces/apply_bounces.hpp"
 #include "app/services/mail/mail_error.hpp"
 #include "app/services/send_queue/circuit_breaker.hpp"
 #include "app/services/send_queue/footer.hpp"
@@ -303,6 +304,44 @@ TEST_F(SendQueueTest, LoginFailuresInARowPauseTheQueueUntilResumed) {
     EXPECT_EQ(status_of(third), "送信済み");
 }
 
+// A bounce turns a sent mail into 失敗 an hour later at most; the mail still left, so the
+// limits must not give its place to another one. A send that failed outright takes none.
+TEST_F(SendQueueTest, BouncedMailStillCountsTowardTheLimits) {
+    const struct {
+        const char* name;
+        nlohmann::json rules;
+    } cases[] = {
+        {"perHour",
+         {{"perHour", 2}, {"perDay", 100}, {"minIntervalSec", 0}, {"maxIntervalSec", 0}}},
+        {"perDay",
+         {{"perHour", 100}, {"perDay", 2}, {"minIntervalSec", 0}, {"maxIntervalSec", 0}}},
+    };
+    for (const auto& c : cases) {
+        database_.exec("DELETE FROM messages");
+        database_.exec("DELETE FROM suppressions");
+        set_rules(c.rules);
+        message("送信予約", "2026-12-14T09:00", "first@x.jp");
+        message("送信予約", "2026-12-14T09:01", "second@x.jp");
+        const auto third = message("送信予約", "2026-12-14T09:02", "third@x.jp");
+        auto q = queue();
+        ASSERT_TRUE(run(q, at(14, 10)));
+        ASSERT_TRUE(run(q, at(14, 10, 5)));
+        {
+            db::UnitOfWork uow(pool(), db::UnitOfWork::Mode::kWrite);
+            const bounces::Bounce bounce{"second@x.jp", "5.1.1", "User unknown"};
+            ASSERT_EQ(bounces::apply_bounces(uow, tenant_id(), {bounce}), 1);
+            uow.commit();
+        }
+        EXPECT_FALSE(run(q, at(14, 10, 30))) << c.name;
+        EXPECT_EQ(status_of(third), "送信予約") << c.name;
+
+        database_.exec(
+            "UPDATE messages SET status = '失敗', sent_at = '' WHERE \"to\" = 'first@x.jp'");
+        EXPECT_TRUE(run(q, at(14, 10, 30))) << c.name << ": a mail that never left counts";
+        EXPECT_EQ(status_of(third), "送信済み") << c.name;
+    }
+}
+
 TEST_F(SendQueueTest, SendInterruptedByAProcessEndIsNeverSentAgain) {
     const auto id = message("送信予約", "");
     {
@@ -317,6 +356,26 @@ TEST_F(SendQueueTest, SendInterruptedByAProcessEndIsNeverSentAgain) {
     EXPECT_EQ(status_of(id), "失敗");
     EXPECT_EQ(error_of(id), kInterruptedSendError);
     EXPECT_EQ(database_.count("SELECT COUNT(*) FROM send_attempts"), 0);
+}
+
+// The approval withdrawn or a stop added while the mail was on the wire: the send may have
+// arrived, so the message still ends 失敗 and can never be approved and sent again.
+TEST_F(SendQueueTest, InterruptedSendEndsFailedWhateverHappenedToItMeanwhile) {
+    for (const char* meanwhile : {"下書き", "送信停止"}) {
+        const auto id = message("送信予約", "");
+        {
+            db::UnitOfWork uow(pool(), db::UnitOfWork::Mode::kWrite);
+            send_store::begin_attempt(uow.db(), {id, tenant_id()}, "2026-12-14T09:59");
+            uow.commit();
+        }
+        database_.exec("UPDATE messages SET status = ? WHERE id = ?", std::string(meanwhile), id);
+        auto q = queue();
+        db::UnitOfWork uow(pool(), db::UnitOfWork::Mode::kWrite);
+        q.process_send_queue(uow, at(14, 10));
+        EXPECT_TRUE(sent_.empty()) << meanwhile;
+        EXPECT_EQ(status_of(id), "失敗") << meanwhile;
+        EXPECT_EQ(error_of(id), kInterruptedSendError) << meanwhile;
+    }
 }
 
 TEST(Footer, LinesDependOnWhatTheTenantFilledIn) {
