@@ -102,7 +102,7 @@ int main(int argc, char** argv) {
     SendQueueOptions options;
     options.dry_run = false;
     options.sender = [](db::UnitOfWork&, const db::Tenant&, const std::string&, const std::string&,
-                        const std::string&) { std::abort(); };  // nothing is due
+                        const std::string&, const std::string&) { std::abort(); };  // nothing is due
     SendQueue queue(std::move(options));
     const LocalMoment now =
         std::chrono::local_days{std::chrono::year{2026} / 12 / 16} + std::chrono::hours(10);

@@ -143,7 +143,7 @@ void OutreachModel::check_limits(kovanta::LocalMoment now) {
 }
 
 bool OutreachModel::send_due(kovanta::LocalMoment now) const {
-    if (!in_window(now) || (next_send && *next_send > now)) return false;
+    if (paused || !in_window(now) || (next_send && *next_send > now)) return false;
     const auto [last_hour, today] = sent_within(now);
     if (last_hour >= rules.per_hour || today >= rules.per_day) return false;
     // A send a kill cut off still waits in 送信予約 until this pass ends it: it is not due.
@@ -184,6 +184,7 @@ void OutreachModel::on_captured(const CapturedMail& mail, kovanta::LocalMoment n
           label(m) + " carries no unsubscribe text");
     check(!blocked(m), label(m) + " sent at " + at + " although the recipient was stopped");
     check(in_window(now), label(m) + " sent at " + at + " outside the window");
+    check(!paused, label(m) + " sent at " + at + " while the circuit breaker held sending");
     check(m.scheduled_at <= at, label(m) + " sent at " + at + " before its time " + m.scheduled_at);
     check(!next_send || *next_send <= now,
           label(m) + " sent at " + at + " within the pause after the previous mail");

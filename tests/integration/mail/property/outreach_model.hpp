@@ -77,6 +77,9 @@ class OutreachModel {
     std::set<std::size_t> cut_off_pending;
     // The queue's next-send time as its pauses set it; a restart forgets it.
     std::optional<kovanta::LocalMoment> next_send;
+    // The circuit breaker's hold as stored before the step: its own tests cover when it trips;
+    // here nothing may go out while it holds.
+    bool paused = false;
 
     // What the final check must refuse: a sales-refusal notice, an unsubscribed company, or the
     // company's name, one of its domains, its addresses or the recipient on the list. A telephone

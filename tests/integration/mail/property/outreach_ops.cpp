@@ -7,6 +7,7 @@
 #include "app/db/records/message.hpp"
 #include "app/db/stamps.hpp"
 #include "app/services/bounces/apply_bounces.hpp"
+#include "app/services/send_queue/circuit_breaker.hpp"
 #include "app/services/preferences/tenant_settings.hpp"
 #include "app/services/records/companies.hpp"
 #include "app/services/records/messages.hpp"
@@ -312,6 +313,7 @@ void bounce(OpContext& c) {
     c.system.write([&](kovanta::db::UnitOfWork& uow) {
         kovanta::bounces::apply_bounces(uow, c.system.tenant_id(),
                                         {{address, "5.1.1", "550 5.1.1 User unknown"}});
+        kovanta::breaker::check_bounces(uow, c.system.tenant_id(), c.now);  // as the inbox pass does
     });
     c.model.suppressed_addresses.insert(address);
     const auto stored = c.system.messages();
@@ -384,8 +386,18 @@ void evening(OpContext& c) {
     move_clock(c, to);
 }
 
+// The user presses 送信を再開 on the e-mail page.
+void resume_sending(OpContext& c) {
+    bool resumed = false;
+    c.system.write([&](kovanta::db::UnitOfWork& uow) {
+        resumed = kovanta::breaker::resume(uow, c.system.tenant_id(), "property", c.now);
+    });
+    c.note = resumed ? "sending resumed" : "sending was not paused";
+}
+
 void cycle(OpContext& c) {
     c.note = "send pass at " + kovanta::local_stamp(c.now);
+    c.model.paused = c.system.paused();
     c.must_act = c.model.send_due(c.now);
     c.system.cycle(c.now);
     c.worker_ran = true;
@@ -400,6 +412,7 @@ void restart(OpContext& c) {
 
 void kill_during_send(OpContext& c) {
     c.note = "SIGKILL during a send at " + kovanta::local_stamp(c.now);
+    c.model.paused = c.system.paused();
     c.worker_ran = true;
     const auto id = c.system.kill_during_send(c.now);
     c.model.next_send.reset();
@@ -444,6 +457,7 @@ const std::vector<WeightedOp>& outreach_ops() {
         {90, "send pass", cycle},
         {3, "restart", restart},
         {1, "SIGKILL during a send", kill_during_send},
+        {2, "resume sending", resume_sending},
     };
     return ops;
 }

@@ -11,6 +11,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "app/services/send_queue/circuit_breaker.hpp"
 #include "app/access/account.hpp"
 #include "app/db/schema.hpp"
 #include "app/errors/api_error.hpp"
@@ -70,9 +71,9 @@ kovanta::SendQueue OutreachSystem::new_queue() const {
     options.draw_seconds = draw_seconds_;
     options.sender = [this](kovanta::db::UnitOfWork& uow, const kovanta::db::Tenant& tenant,
                             const std::string& to, const std::string& subject,
-                            const std::string& body) {
+                            const std::string& body, const std::string& message_id) {
         // A short stall limit: the held DATA of a kill test must not keep a survivor waiting.
-        kovanta::send_message(uow, secrets_, tenant, to, subject, body, 10s);
+        kovanta::send_message(uow, secrets_, tenant, to, subject, body, 10s, message_id);
     };
     return kovanta::SendQueue(std::move(options));
 }
@@ -167,6 +168,11 @@ std::optional<std::string> OutreachSystem::kill_during_send(kovanta::LocalMoment
     SQLite::Statement q(uow.db(), "SELECT id FROM send_attempts");
     if (!q.executeStep()) throw std::runtime_error("killed during a send, but no attempt is open");
     return q.getColumn(0).getString();
+}
+
+bool OutreachSystem::paused() {
+    kovanta::db::UnitOfWork uow(*pool_, kovanta::db::UnitOfWork::Mode::kRead);
+    return kovanta::breaker::pause_of(uow.db(), tenant_id_).has_value();
 }
 
 std::map<std::string, StoredMessage> OutreachSystem::messages() {

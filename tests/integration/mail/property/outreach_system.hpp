@@ -52,6 +52,8 @@ class OutreachSystem {
     std::optional<std::string> kill_during_send(kovanta::LocalMoment now);
 
     std::map<std::string, StoredMessage> messages();
+    // True while the tenant's circuit breaker holds sending.
+    bool paused();
     const std::string& tenant_id() const { return tenant_id_; }
     const MailFolder& folder() const { return folder_; }
     std::filesystem::path smtp_log() const;

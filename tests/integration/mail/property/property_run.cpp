@@ -94,6 +94,7 @@ RunFigures run_outreach_property(std::uint64_t seed, long long ops, std::ostream
             model.cut_off_pending.insert(*context.cut_off);
             ++figures.kills;
         }
+        if (context.worker_ran && model.paused) ++figures.held_passes;
         figures.operations = index + 1;
         if (auto findings = model.take_findings(); !findings.empty()) {
             figures.failure = failure_report(seed, index, trace, findings);
