@@ -16,7 +16,7 @@ GenerationResult MessageWriter::generate(const Lead& lead) {
     try {
         result.analysis =
             client_
-                .generate_json(ANALYSIS_SYSTEM, analysis_user_prompt(lead), ANALYSIS_SCHEMA(),
+                .generate_json(kAnalysisSystem, analysis_user_prompt(lead), analysis_schema(),
                                config_.temperature_analysis, "分析: " + lead.name)
                 .object;
     } catch (const LlmFatalError&) {
@@ -28,12 +28,12 @@ GenerationResult MessageWriter::generate(const Lead& lead) {
 
     const bool skip = !lead.sales_refusal.empty() && config_.skip_messages_if_sales_refusal;
     if (skip) result.messages_skipped_reason = kSalesRefusalSkipReason;
-    const std::string rules = skip ? std::string(NO_MESSAGE_RULES) : message_rules(lead, config_);
+    const std::string rules = skip ? std::string(kNoMessageRules) : message_rules(lead, config_);
     try {
         result.messages =
             client_
                 .generate_json(writing_system_prompt(service_info_json_, rules),
-                               writing_user_prompt(lead, result.analysis), WRITING_SCHEMA(),
+                               writing_user_prompt(lead, result.analysis), writing_schema(),
                                config_.temperature_writing, "文面: " + lead.name)
                 .object;
     } catch (const LlmFatalError&) {

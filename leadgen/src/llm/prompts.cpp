@@ -6,7 +6,7 @@
 
 namespace leadgen {
 
-extern const std::string_view ANALYSIS_SYSTEM =
+extern const std::string_view kAnalysisSystem =
     R"txt(あなたはB2B営業のリサーチャーです。対象企業の公式サイトの内容を読み、営業提案の前提となる企業分析を行います。
 
 # 厳守事項
@@ -16,7 +16,7 @@ extern const std::string_view ANALYSIS_SYSTEM =
 - 特定の商材を前提にしないでください。ここでは相手企業の分析だけを行います。
 - 日本語で、簡潔に記述してください。)txt";
 
-extern const std::string_view WRITING_SYSTEM_TEMPLATE =
+extern const std::string_view kWritingSystemTemplate =
     R"txt(あなたは業種・商材を問わず成果を上げるトップセールスです。
 「企業分析」と「自社サービス情報」を照らし合わせ、相手企業向けの営業文面を作成します。
 
@@ -45,7 +45,7 @@ extern const std::string_view WRITING_SYSTEM_TEMPLATE =
 - call_questions: 相手の状況を聞き出すヒアリング質問（3件、各50字以内）。はい/いいえで終わらない質問にする。
 - call_caution: 架電時の注意点（例: 営業お断り表記がある、情報が少なく推測が多い等。無ければ空）。)txt";
 
-extern const std::string_view MESSAGE_RULES = R"txt(# メール（email_*）
+extern const std::string_view kMessageRules = R"txt(# メール（email_*）
 - 件名は30字以内、相手企業名を含める。
 - 本文は {email_chars}字程度（署名を除く）。宛名は「{company} ご担当者様」。
 - 署名は sender の情報のみで作成し、存在しない項目は書かない。
@@ -58,7 +58,7 @@ extern const std::string_view MESSAGE_RULES = R"txt(# メール（email_*）
 - 問い合わせ窓口宛であることを踏まえ、「ご担当部署へお取り次ぎいただけますと幸いです」の趣旨を1文入れる。
 - 配信停止文は不要。代わりに「ご不要でしたらご放念ください」の趣旨を1文入れる。)txt";
 
-extern const std::string_view NO_MESSAGE_RULES = R"txt(# メール・フォーム
+extern const std::string_view kNoMessageRules = R"txt(# メール・フォーム
 - 今回は作成不要（相手サイトに営業お断りの表記があるため）。email_* と form_* は空文字にする。)txt";
 
 namespace {
@@ -116,12 +116,12 @@ std::string analysis_user_prompt(const Lead& lead) {
 std::string message_rules(const Lead& lead, const GenerationConfig& config) {
     const std::string form_max = std::to_string(config.form_body_max_chars);
     return fill_placeholders(
-        MESSAGE_RULES,
+        kMessageRules,
         {{"email_chars", config.email_body_chars}, {"company", lead.name}, {"form_max", form_max}});
 }
 
 std::string writing_system_prompt(std::string_view service_info_json, std::string_view rules) {
-    return fill_placeholders(WRITING_SYSTEM_TEMPLATE,
+    return fill_placeholders(kWritingSystemTemplate,
                              {{"service_info", service_info_json}, {"message_rules", rules}});
 }
 

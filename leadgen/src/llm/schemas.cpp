@@ -68,12 +68,12 @@ Json make_writing_schema() {
 
 }  // namespace
 
-const nlohmann::ordered_json& ANALYSIS_SCHEMA() {
+const nlohmann::ordered_json& analysis_schema() {
     static const Json schema = make_analysis_schema();
     return schema;
 }
 
-const nlohmann::ordered_json& WRITING_SCHEMA() {
+const nlohmann::ordered_json& writing_schema() {
     static const Json schema = make_writing_schema();
     return schema;
 }

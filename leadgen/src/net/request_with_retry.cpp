@@ -32,8 +32,8 @@ void check_arguments(std::string_view method, const RetrySettings& retry,
 }
 
 bool is_retryable(int status) {
-    return std::find(RETRYABLE_STATUS.begin(), RETRYABLE_STATUS.end(), status) !=
-           RETRYABLE_STATUS.end();
+    return std::find(kRetryableStatus.begin(), kRetryableStatus.end(), status) !=
+           kRetryableStatus.end();
 }
 
 }  // namespace

@@ -22,7 +22,7 @@ std::optional<double> parse_number(std::string_view text) {
     return value;
 }
 
-double clamp_wait(double seconds) { return std::clamp(seconds, 0.0, MAX_RETRY_AFTER_SECONDS); }
+double clamp_wait(double seconds) { return std::clamp(seconds, 0.0, kMaxRetryAfterSeconds); }
 
 }  // namespace
 

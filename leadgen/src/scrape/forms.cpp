@@ -35,7 +35,7 @@ bool is_contact_form(HtmlElement form) {
 }
 
 bool names_form_service(const std::string& address) {
-    return std::any_of(FORM_SERVICE_HOSTS.begin(), FORM_SERVICE_HOSTS.end(),
+    return std::any_of(kFormServiceHosts.begin(), kFormServiceHosts.end(),
                        [&](const char* host) { return address.find(host) != std::string::npos; });
 }
 

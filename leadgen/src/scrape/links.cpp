@@ -32,10 +32,10 @@ struct Group {
 
 // Lists in the order they are tried; a link joins the first one that names it.
 const std::array<std::pair<GroupName, std::span<const char* const>>, kGroups> kTried = {{
-    {kContact, CONTACT_KEYWORDS},
-    {kCompany, COMPANY_KEYWORDS},
-    {kBusiness, BUSINESS_KEYWORDS},
-    {kAccess, ACCESS_KEYWORDS},
+    {kContact, kContactKeywords},
+    {kCompany, kCompanyKeywords},
+    {kBusiness, kBusinessKeywords},
+    {kAccess, kAccessKeywords},
 }};
 
 bool starts_with_any(std::string_view text, std::initializer_list<std::string_view> prefixes) {
@@ -45,7 +45,7 @@ bool starts_with_any(std::string_view text, std::initializer_list<std::string_vi
 
 bool has_skipped_extension(const std::string& path) {
     const std::string lower = detail::lower_case(path);
-    return std::any_of(SKIP_EXTENSIONS.begin(), SKIP_EXTENSIONS.end(),
+    return std::any_of(kSkipExtensions.begin(), kSkipExtensions.end(),
                        [&](const char* extension) { return lower.ends_with(extension); });
 }
 

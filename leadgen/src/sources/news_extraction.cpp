@@ -4,7 +4,7 @@
 
 namespace leadgen {
 
-const std::string EXTRACT_SYSTEM =
+const std::string kExtractSystem =
     "あなたは B2B 営業のリサーチ担当です。ニュース記事の見出しと抜粋から、\n"
     "「移転・新拠点の開設・新工場・事業所の開設・設立」などの出来事の主体となった企業を取り出します"
     "。\n"

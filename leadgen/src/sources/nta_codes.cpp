@@ -14,17 +14,17 @@ const std::string_view* find_label(const std::array<CodeLabel, N>& table, std::s
 }  // namespace
 
 std::string process_label(std::string_view code) {
-    const auto* label = find_label(PROCESS_LABELS, code);
+    const auto* label = find_label(kProcessLabels, code);
     return std::string(label ? *label : code);
 }
 
 std::string event_label(std::string_view code) {
-    const auto* label = find_label(EVENT_LABELS, code);
+    const auto* label = find_label(kEventLabels, code);
     return label ? std::string(*label) : process_label(code);
 }
 
 std::string kind_label(std::string_view code) {
-    const auto* label = find_label(KIND_LABELS, code);
+    const auto* label = find_label(kKindLabels, code);
     return std::string(label ? *label : code);
 }
 

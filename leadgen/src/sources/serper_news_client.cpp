@@ -92,12 +92,12 @@ std::vector<Lead> SerperNewsClient::fetch_leads(std::optional<std::chrono::year_
     const std::vector<Article> articles = fetch_articles();
     std::vector<Lead> leads;
     std::unordered_set<std::string> named;
-    for (std::size_t first = 0; first < articles.size(); first += ARTICLES_PER_PROMPT) {
+    for (std::size_t first = 0; first < articles.size(); first += kArticlesPerPrompt) {
         const std::span<const Article> batch(
             articles.begin() + static_cast<std::ptrdiff_t>(first),
-            std::min(ARTICLES_PER_PROMPT, articles.size() - first));
+            std::min(kArticlesPerPrompt, articles.size() - first));
         const LlmAnswer answer =
-            model_->generate_json(EXTRACT_SYSTEM, extract_user_prompt(batch), extract_schema(), 0.1,
+            model_->generate_json(kExtractSystem, extract_user_prompt(batch), extract_schema(), 0.1,
                                   "ニュースから企業抽出");
         const auto items = answer.object.find("items");
         if (items == answer.object.end() || !items->is_array()) {

@@ -170,7 +170,7 @@ TEST(SerperNewsClient, SearchesBatchesAndItems) {
     const auto calls = fakes.requests(kGenerate);
     ASSERT_EQ(calls.size(), 3u);
     const auto body = nlohmann::json::parse(calls[0]["body"].get<std::string>());
-    EXPECT_EQ(body["systemInstruction"]["parts"][0]["text"], EXTRACT_SYSTEM);
+    EXPECT_EQ(body["systemInstruction"]["parts"][0]["text"], kExtractSystem);
     EXPECT_EQ(body["generationConfig"]["temperature"], 0.1);
     EXPECT_EQ(body["generationConfig"]["responseSchema"], nlohmann::json(extract_schema()));
     const std::string prompts[] = {user_prompt_of(calls[0]), user_prompt_of(calls[1]),

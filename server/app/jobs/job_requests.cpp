@@ -57,7 +57,7 @@ const std::map<std::string, std::string>& news_periods() {
     return periods;
 }
 
-const char* const WEEKDAYS[7] = {"月", "火", "水", "木", "金", "土", "日"};
+const char* const kWeekdays[7] = {"月", "火", "水", "木", "金", "土", "日"};
 
 void require_key(db::UnitOfWork& uow, const std::string& tenant_id, const std::string& key,
                  const std::string& label) {

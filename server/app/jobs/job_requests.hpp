@@ -38,7 +38,7 @@ const std::map<std::string, std::string>& trigger_codes();
 // News periods and their labels.
 const std::map<std::string, std::string>& news_periods();
 // Weekday names from Monday.
-extern const char* const WEEKDAYS[7];
+extern const char* const kWeekdays[7];
 
 // Throws JobRequestError "{label}が未登録です（…）" when the tenant has no stored value for `key`
 // (a key still waiting to be issued counts as missing).

@@ -65,7 +65,7 @@ std::string next_run(const std::string& frequency, long long weekday, const std:
 std::string describe(const db::Schedule& schedule) {
     if (schedule.frequency == "weekly") {
         const long long index = ((schedule.weekday % 7) + 7) % 7;
-        return std::string("毎週") + WEEKDAYS[index] + "曜 " + schedule.time;
+        return std::string("毎週") + kWeekdays[index] + "曜 " + schedule.time;
     }
     return "毎日 " + schedule.time;
 }

@@ -7,7 +7,7 @@
 
 namespace kovanta {
 
-const std::array<ServiceMeta, 6> SERVICE_META = {{
+const std::array<ServiceMeta, 6> kServiceMeta = {{
     {"serper", "Serper（検索API）", "マップ検索・公式サイト特定", true, "https://serper.dev/api-key"},
     {"gemini", "Gemini API", "企業分析・メール/フォーム文/架電メモの生成", false,
      "https://aistudio.google.com/app/apikey"},
@@ -68,14 +68,14 @@ void write_one(JsonWriter& w, SQLite::Database& db, const std::string& tenant_id
 
 void services_out(JsonWriter& w, SQLite::Database& db, const std::string& tenant_id) {
     w.StartArray();
-    for (const auto& meta : SERVICE_META) write_one(w, db, tenant_id, meta);
+    for (const auto& meta : kServiceMeta) write_one(w, db, tenant_id, meta);
     w.EndArray();
 }
 
 std::string service_view(SQLite::Database& db, const std::string& tenant_id, std::string_view key) {
     rapidjson::StringBuffer buffer;
     JsonWriter w(buffer);
-    for (const auto& meta : SERVICE_META) {
+    for (const auto& meta : kServiceMeta) {
         if (meta.key == key) write_one(w, db, tenant_id, meta);
     }
     return std::string(buffer.GetString(), buffer.GetSize());

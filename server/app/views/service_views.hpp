@@ -19,11 +19,11 @@ struct ServiceMeta {
 };
 
 // In the order of the keys: serper, gemini, nta, smtp, gmail, m365.
-extern const std::array<ServiceMeta, 6> SERVICE_META;
+extern const std::array<ServiceMeta, 6> kServiceMeta;
 
-// The views of all six services of the tenant, in SERVICE_META order.
+// The views of all six services of the tenant, in kServiceMeta order.
 void services_out(JsonWriter& w, SQLite::Database& db, const std::string& tenant_id);
-// The view of one service; the key must be one of SERVICE_META.
+// The view of one service; the key must be one of kServiceMeta.
 std::string service_view(SQLite::Database& db, const std::string& tenant_id, std::string_view key);
 
 }  // namespace kovanta

@@ -10,13 +10,13 @@
 
 namespace leadgen {
 
-extern const std::string_view ANALYSIS_SYSTEM;
+extern const std::string_view kAnalysisSystem;
 // Placeholders {service_info} and {message_rules}.
-extern const std::string_view WRITING_SYSTEM_TEMPLATE;
+extern const std::string_view kWritingSystemTemplate;
 // Placeholders {email_chars}, {company} and {form_max}.
-extern const std::string_view MESSAGE_RULES;
-// In place of MESSAGE_RULES when the site refuses sales approaches.
-extern const std::string_view NO_MESSAGE_RULES;
+extern const std::string_view kMessageRules;
+// In place of kMessageRules when the site refuses sales approaches.
+extern const std::string_view kNoMessageRules;
 
 // Empty without an event label; else the label, then the change date (or else the update date)
 // in full-width parentheses when there is one.
@@ -25,10 +25,10 @@ std::string trigger_text(const Lead& lead);
 // Company facts and the site block between <website> tags.
 std::string analysis_user_prompt(const Lead& lead);
 
-// MESSAGE_RULES with the lead's name and the length settings filled in.
+// kMessageRules with the lead's name and the length settings filled in.
 std::string message_rules(const Lead& lead, const GenerationConfig& config);
 
-// WRITING_SYSTEM_TEMPLATE with both blocks filled in; neither value is scanned for placeholders.
+// kWritingSystemTemplate with both blocks filled in; neither value is scanned for placeholders.
 std::string writing_system_prompt(std::string_view service_info_json, std::string_view rules);
 
 // Company facts and the analysis answer as indented JSON, in the answer's key order.

@@ -6,9 +6,9 @@
 namespace leadgen {
 
 // The analysis: facts about the company (industry, services, problems, hooks, confidence).
-const nlohmann::ordered_json& ANALYSIS_SCHEMA();
+const nlohmann::ordered_json& analysis_schema();
 
 // The writing: e-mail, form text and call-memo fields, all required.
-const nlohmann::ordered_json& WRITING_SCHEMA();
+const nlohmann::ordered_json& writing_schema();
 
 }  // namespace leadgen

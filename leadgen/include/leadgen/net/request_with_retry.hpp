@@ -16,7 +16,7 @@
 namespace leadgen {
 
 // Statuses that are retried; every other status is returned on the first attempt.
-inline constexpr std::array<int, 5> RETRYABLE_STATUS = {429, 500, 502, 503, 504};
+inline constexpr std::array<int, 5> kRetryableStatus = {429, 500, 502, 503, 504};
 
 struct RetrySettings {
     int max_retries = 3;           // attempts = max_retries + 1

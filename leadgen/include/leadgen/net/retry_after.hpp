@@ -7,9 +7,9 @@
 namespace leadgen {
 
 // The longest wait ever taken from a Retry-After header.
-inline constexpr double MAX_RETRY_AFTER_SECONDS = 120.0;
+inline constexpr double kMaxRetryAfterSeconds = 120.0;
 
-// The wait a Retry-After value asks for, limited to 0..MAX_RETRY_AFTER_SECONDS: a decimal number
+// The wait a Retry-After value asks for, limited to 0..kMaxRetryAfterSeconds: a decimal number
 // of seconds, or an HTTP-date (the e-mail date syntax) counted from `now`. Nothing when the value
 // is empty or neither form parses.
 std::optional<double> retry_after_seconds(std::string_view value,

@@ -10,7 +10,7 @@ namespace leadgen {
 class HtmlDocument;
 
 // Fragments of addresses that belong to hosted form services.
-inline constexpr std::array<const char*, 12> FORM_SERVICE_HOSTS = {
+inline constexpr std::array<const char*, 12> kFormServiceHosts = {
     "docs.google.com/forms",  // Google Forms
     "forms.gle",              // its short links
     "form.run",               // formrun
@@ -29,7 +29,7 @@ inline constexpr std::array<const char*, 12> FORM_SERVICE_HOSTS = {
 // itself when one of its forms is a contact form (it has a textarea, an e-mail input or an input
 // whose name contains "mail", and is neither a search form nor has a password field), then every
 // iframe src or link href (src first, href when src is absent or empty) holding a
-// FORM_SERVICE_HOSTS fragment, resolved against `page_url`.
+// kFormServiceHosts fragment, resolved against `page_url`.
 std::vector<std::string> find_contact_forms(const HtmlDocument& page, const std::string& page_url);
 
 }  // namespace leadgen

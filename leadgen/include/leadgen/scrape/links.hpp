@@ -10,18 +10,18 @@ namespace leadgen {
 class HtmlDocument;
 
 // Link keywords, each list ranked (earlier entries are better).
-inline constexpr std::array<const char*, 6> CONTACT_KEYWORDS = {
+inline constexpr std::array<const char*, 6> kContactKeywords = {
     "お問い合わせ", "お問合せ", "問い合わせ", "contact", "inquiry", "toiawase"};
-inline constexpr std::array<const char*, 7> COMPANY_KEYWORDS = {
+inline constexpr std::array<const char*, 7> kCompanyKeywords = {
     "会社概要", "company", "corporate", "about", "profile", "会社案内", "企業情報"};
-inline constexpr std::array<const char*, 11> BUSINESS_KEYWORDS = {
+inline constexpr std::array<const char*, 11> kBusinessKeywords = {
     "事業内容", "業務内容", "事業案内", "業務案内", "サービス", "service",
     "business", "事業紹介", "取扱",     "製品",     "product"};
-inline constexpr std::array<const char*, 7> ACCESS_KEYWORDS = {
+inline constexpr std::array<const char*, 7> kAccessKeywords = {
     "アクセス", "access", "所在地", "拠点", "営業所", "office", "map"};
 
 // Links to files that are never read as pages.
-inline constexpr std::array<const char*, 11> SKIP_EXTENSIONS = {
+inline constexpr std::array<const char*, 11> kSkipExtensions = {
     ".pdf", ".jpg", ".jpeg", ".png", ".gif", ".zip", ".doc", ".docx", ".xls", ".xlsx", ".mp4"};
 
 // At most `max_pages_per_site` - 1 URLs of the same site (a leading "www." aside) linked from

@@ -8,7 +8,7 @@
 namespace leadgen {
 
 // The accepted `search.provider` names, in the order messages list them.
-inline constexpr std::array<std::string_view, 3> PROVIDERS{"serper", "brave", "google_cse"};
+inline constexpr std::array<std::string_view, 3> kProviders{"serper", "brave", "google_cse"};
 
 // One search result as the provider returned it.
 struct RawResult {

@@ -17,7 +17,7 @@
 namespace leadgen {
 
 // The longest date range sent in one request.
-inline constexpr int MAX_RANGE_DAYS = 50;
+inline constexpr int kMaxRangeDays = 50;
 
 // A registry failure after which going on makes no sense: a missing or rejected application id.
 // The message is Japanese, shown to the user, and never contains the id.
@@ -34,7 +34,7 @@ struct DateRange {
 // Consecutive inclusive ranges of at most `max_days` days covering `start` to `end`; none when
 // `start` is after `end`. Throws std::invalid_argument when `max_days` is below 1.
 std::vector<DateRange> date_chunks(std::chrono::year_month_day start,
-                                   std::chrono::year_month_day end, int max_days = MAX_RANGE_DAYS);
+                                   std::chrono::year_month_day end, int max_days = kMaxRangeDays);
 
 class HoujinBangouClient {
   public:

@@ -9,7 +9,7 @@
 namespace leadgen {
 
 // The system prompt: the rules of extraction, and that text inside <news> is data only.
-extern const std::string EXTRACT_SYSTEM;
+extern const std::string kExtractSystem;
 
 // Response schema (Gemini notation): {"items": [{"index", "company", "event", "location"}]}.
 const nlohmann::ordered_json& extract_schema();

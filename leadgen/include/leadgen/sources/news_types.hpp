@@ -12,7 +12,7 @@ inline const std::vector<std::string> kDefaultEvents{"本社移転", "新拠点 
                                                      "営業所 開設", "事務所移転"};
 
 // Articles sent to the model in one extraction request.
-inline constexpr std::size_t ARTICLES_PER_PROMPT = 10;
+inline constexpr std::size_t kArticlesPerPrompt = 10;
 
 struct NewsConfig {
     std::vector<std::string> areas{};  // combined with every event; empty: events alone

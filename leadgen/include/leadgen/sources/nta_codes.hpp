@@ -10,7 +10,7 @@ namespace leadgen {
 using CodeLabel = std::pair<std::string_view, std::string_view>;
 
 // Change kind (`process`) → label.
-inline constexpr std::array<CodeLabel, 10> PROCESS_LABELS{{
+inline constexpr std::array<CodeLabel, 10> kProcessLabels{{
     {"01", "新規"},
     {"11", "商号又は名称の変更"},
     {"12", "国内所在地の変更"},
@@ -24,13 +24,13 @@ inline constexpr std::array<CodeLabel, 10> PROCESS_LABELS{{
 }};
 
 // Change kind → the event name used as a lead's trigger, where it differs from the label.
-inline constexpr std::array<CodeLabel, 2> EVENT_LABELS{{
+inline constexpr std::array<CodeLabel, 2> kEventLabels{{
     {"01", "新規設立"},
     {"12", "本店移転"},
 }};
 
 // Corporation kind (`kind`) → label.
-inline constexpr std::array<CodeLabel, 10> KIND_LABELS{{
+inline constexpr std::array<CodeLabel, 10> kKindLabels{{
     {"101", "国の機関"},
     {"201", "地方公共団体"},
     {"301", "株式会社"},
@@ -45,7 +45,7 @@ inline constexpr std::array<CodeLabel, 10> KIND_LABELS{{
 
 // Each gives the code itself when it is not in its table.
 std::string process_label(std::string_view code);
-std::string event_label(std::string_view code);  // EVENT_LABELS, else process_label
+std::string event_label(std::string_view code);  // kEventLabels, else process_label
 std::string kind_label(std::string_view code);
 
 }  // namespace leadgen

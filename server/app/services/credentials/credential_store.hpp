@@ -15,7 +15,7 @@
 namespace kovanta {
 
 // In this order in every listing.
-inline const char* const SERVICE_KEYS[] = {"serper", "gemini", "nta", "smtp", "gmail", "m365"};
+inline const char* const kServiceKeys[] = {"serper", "gemini", "nta", "smtp", "gmail", "m365"};
 
 std::optional<db::Credential> get_credential(db::UnitOfWork& uow, const std::string& tenant_id,
                                              const std::string& key);

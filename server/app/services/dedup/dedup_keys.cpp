@@ -4,7 +4,7 @@
 
 namespace kovanta {
 
-const std::array<std::string_view, 43> SHARED_DOMAINS = {
+const std::array<std::string_view, 43> kSharedDomains = {
     // site builders and hosted sites
     "wixsite.com", "wix.com", "jimdofree.com", "jimdo.com", "jimdosite.com", "studio.site",
     "peraichi.com", "weebly.com", "crayonsite.net", "crayonsite.com", "webnode.jp", "github.io",
@@ -25,7 +25,7 @@ const std::array<std::string_view, 43> SHARED_DOMAINS = {
 namespace {
 
 bool is_shared(std::string_view host) {
-    for (const auto shared : SHARED_DOMAINS) {
+    for (const auto shared : kSharedDomains) {
         if (host == shared) return true;
         if (host.size() > shared.size() && host.ends_with(shared) &&
             host[host.size() - shared.size() - 1] == '.') {

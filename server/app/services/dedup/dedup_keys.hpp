@@ -8,7 +8,7 @@ namespace kovanta {
 
 // Hosts that unrelated companies share (site builders, blogs, shops, social networks): a site on
 // one of them, or on a subdomain of one, never identifies a company.
-extern const std::array<std::string_view, 43> SHARED_DOMAINS;
+extern const std::array<std::string_view, 43> kSharedDomains;
 
 // The digits of a number with a leading country code 81 turned into 0; empty when fewer than 10
 // digits remain (too short to compare).

@@ -39,7 +39,7 @@ TEST(DedupKeys, SiteKey) {
         {"", ""},
     };
     for (const auto& c : cases) EXPECT_EQ(site_key(c.url), c.key) << c.url;
-    EXPECT_EQ(SHARED_DOMAINS.size(), 43u);
+    EXPECT_EQ(kSharedDomains.size(), 43u);
 }
 
 class DedupTest : public ::testing::Test {

@@ -15,12 +15,12 @@
 
 namespace kovanta {
 
-const std::vector<std::string> COMPANY_HEADER = {
+const std::vector<std::string> kCompanyHeader = {
     "企業名",   "業種",     "住所",   "公式サイト", "電話番号",     "FAX",
     "メールアドレス", "問い合わせフォーム", "取得元", "取得元の詳細", "きっかけ",
     "ステータス", "担当者",   "次回架電", "最終接触",   "営業お断り表記", "配信停止",
     "架電NG",   "タグ",     "担当者（先方）", "登録日時"};
-const std::vector<std::string> ACTIVITY_HEADER = {"日時", "担当者", "種類", "企業名", "内容"};
+const std::vector<std::string> kActivityHeader = {"日時", "担当者", "種類", "企業名", "内容"};
 
 namespace {
 
@@ -78,7 +78,7 @@ std::string export_companies_csv(Ctx& ctx, const std::optional<std::vector<std::
     const auto companies = selected(db::list_companies(db, ctx.tenant.id), ids);
     const auto contacts = contact_cells(db, ctx.tenant.id);
     const auto suppressions = db::list_suppressions(db, ctx.tenant.id);
-    std::string csv = kByteOrderMark + leadgen::csv_row(COMPANY_HEADER);
+    std::string csv = kByteOrderMark + leadgen::csv_row(kCompanyHeader);
     for (const auto& c : companies) {
         const auto warnings = company_warnings(c, suppressions);
         const auto contact = contacts.find(c.id);
@@ -105,7 +105,7 @@ std::string export_activities_csv(Ctx& ctx, const std::optional<std::vector<std:
                         "c.tenant_id = a.tenant_id WHERE a.tenant_id = ? ORDER BY a.at DESC, "
                         "a.rowid DESC");
     q.bind(1, ctx.tenant.id);
-    std::string csv = kByteOrderMark + leadgen::csv_row(ACTIVITY_HEADER);
+    std::string csv = kByteOrderMark + leadgen::csv_row(kActivityHeader);
     size_t rows = 0;
     while (q.executeStep()) {
         if (ids && !wanted.count(q.getColumn(0).getString())) continue;

@@ -11,8 +11,8 @@
 
 namespace kovanta {
 
-extern const std::vector<std::string> COMPANY_HEADER;
-extern const std::vector<std::string> ACTIVITY_HEADER;
+extern const std::vector<std::string> kCompanyHeader;
+extern const std::vector<std::string> kActivityHeader;
 
 // All companies newest first, or those of `ids` in the order given (unknown ids skipped, each id
 // once).

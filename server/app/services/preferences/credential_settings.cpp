@@ -37,8 +37,8 @@ void mark_pending(Ctx& ctx, const std::string& key) {
 }  // namespace
 
 void require_service_key(const std::string& key) {
-    if (std::find(std::begin(SERVICE_KEYS), std::end(SERVICE_KEYS), key) ==
-        std::end(SERVICE_KEYS)) {
+    if (std::find(std::begin(kServiceKeys), std::end(kServiceKeys), key) ==
+        std::end(kServiceKeys)) {
         throw ApiError(404, "未対応のサービスです");
     }
 }

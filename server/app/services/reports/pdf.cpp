@@ -52,7 +52,7 @@ Table summary_table(const ReportData& data) {
 
 Table user_table(const ReportData& data) {
     Table t{widths_mm({30, 20, 20, 20, 20, 20, 20, 20}), {}, {}, number_columns(8)};
-    for (const char* h : USER_HEADER) t.header.push_back(h);
+    for (const char* h : kUserHeader) t.header.push_back(h);
     t.header[5] = "状態変更";  // the full word does not fit a 20 mm column at this size
     for (const auto& u : data.users) {
         std::vector<std::string> cells{u.user};

@@ -56,18 +56,18 @@ struct ReportData {
 };
 
 
-inline constexpr std::array<const char*, 5> DAILY_HEADER = {"日付", "新規リード", "架電",
+inline constexpr std::array<const char*, 5> kDailyHeader = {"日付", "新規リード", "架電",
                                                             "アポ獲得", "メール送信"};
-inline constexpr std::array<const char*, 5> DAILY_KEYS = {"date", "leads", "calls", "appointments",
+inline constexpr std::array<const char*, 5> kDailyKeys = {"date", "leads", "calls", "appointments",
                                                           "mails"};
 
-inline constexpr std::array<const char*, 8> USER_HEADER = {
+inline constexpr std::array<const char*, 8> kUserHeader = {
     "担当者",       "架電",           "アポ獲得", "メール承認",
     "フォーム送信", "ステータス変更", "受注",     "操作の合計"};
-inline constexpr std::array<const char*, 8> USER_KEYS = {
+inline constexpr std::array<const char*, 8> kUserKeys = {
     "user", "calls", "appointments", "mailsApproved", "formsSent", "statusChanges", "won", "total"};
 
-// The counts of a row in the order of DAILY_KEYS / USER_KEYS after the first key.
+// The counts of a row in the order of kDailyKeys / kUserKeys after the first key.
 std::array<long long, 4> daily_counts(const DailyRow& row);
 std::array<long long, 7> user_counts(const UserRow& row);
 

@@ -152,7 +152,7 @@ void overview(Book& book, const ReportData& data) {
 
 void daily(Book& book, const ReportData& data) {
     Sheet s(book, "日別推移");
-    s.header(DAILY_HEADER);
+    s.header(kDailyHeader);
     for (const auto& row : data.daily) {
         s.text(0, row.date);
         lxw_col_t col = 1;
@@ -183,7 +183,7 @@ void daily(Book& book, const ReportData& data) {
 
 void users(Book& book, const ReportData& data) {
     Sheet s(book, "担当者別");
-    s.header(USER_HEADER);
+    s.header(kUserHeader);
     for (const auto& u : data.users) {
         s.text(0, u.user);
         lxw_col_t col = 1;
