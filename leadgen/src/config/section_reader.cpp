@@ -31,8 +31,9 @@ std::optional<T> scalar_as(const YAML::Node& node) {
 
 }  // namespace
 
+// A YAML::Node is a handle without a move constructor: copying it is the cheap way.
 SectionReader::SectionReader(std::string section, std::string record_name, YAML::Node node)
-    : section_(std::move(section)), record_name_(std::move(record_name)), node_(std::move(node)) {}
+    : section_(std::move(section)), record_name_(std::move(record_name)), node_(node) {}
 
 std::optional<YAML::Node> SectionReader::value(const char* key) {
     known_.insert(key);

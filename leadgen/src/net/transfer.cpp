@@ -129,7 +129,7 @@ Body make_body(CURL* curl, const RequestOptions& options) {
 void append_line(SlistPtr& list, const std::string& line) {
     // On failure libcurl leaves the list as it was.
     if (curl_slist* grown = curl_slist_append(list.get(), line.c_str())) {
-        list.release();
+        (void)list.release();  // the grown list still owns the old nodes
         list.reset(grown);
     }
 }

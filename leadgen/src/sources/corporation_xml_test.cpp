@@ -148,7 +148,8 @@ TEST(ParseCorporations, MalformedRepliesThrow) {
         "<html><body>メンテナンス中</body>",
         "{\"corporations\": []}",
         reply("<divideSize>1</divideSize>", "<corporation>").substr(0, 80),
-        std::string("\xff\xfe<\x00c\x00", 6),
+        // UTF-16LE "<c": the literal is split so that "c" is not read as one more hex digit.
+        std::string("\xff\xfe<\x00" "c\x00", 6),
         laughs,
         external,
     };

@@ -239,6 +239,7 @@ TEST(HoujinBangouClient, RejectedIdThrowsAtOnce) {
     EXPECT_THROW(make_client(fakes.base_url(), {}).fetch_leads(kToday), TaxApiError);
 
     try {
+        // NOLINTNEXTLINE(bugprone-unused-raii): constructed only to see the constructor refuse
         HoujinBangouClient(create_session(kApiUserAgent), "", {});
         ADD_FAILURE() << "no exception without an id";
     } catch (const TaxApiError& e) {

@@ -12,7 +12,7 @@ inline int closed_port() {
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    (void)bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);  // port 0: any free one
     socklen_t length = sizeof addr;
     getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &length);
     close(fd);

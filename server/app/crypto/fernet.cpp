@@ -58,7 +58,7 @@ std::optional<std::string> aes_128_cbc(bool encrypt, const std::array<std::uint8
         if (encrypt) throw std::runtime_error("Fernet: AES-128-CBC failed");
         return std::nullopt;
     }
-    out.resize(static_cast<size_t>(n + tail));
+    out.resize(static_cast<size_t>(n) + static_cast<size_t>(tail));
     return out;
 }
 

@@ -219,7 +219,7 @@ void list_models(Scenario& scenario, const httplib::Request& req, httplib::Respo
     nlohmann::json answer = {{"models", slice(models, static_cast<std::size_t>(*first),
                                               static_cast<std::size_t>(*size))}};
     // Page tokens are opaque to clients; the offset serves.
-    if (static_cast<std::size_t>(*first + *size) < models.size()) {
+    if (static_cast<std::size_t>(*first) + static_cast<std::size_t>(*size) < models.size()) {
         answer["nextPageToken"] = std::to_string(*first + *size);
     }
     send_json(res, 200, answer);

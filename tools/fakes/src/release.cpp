@@ -61,7 +61,7 @@ void updates(Scenario& scenario, const httplib::Request& req, httplib::Response&
     nlohmann::json files = config;
     if (config.contains("platforms")) {
         const std::string platform = req.matches[1].str() + "-" + req.matches[2].str();
-        const auto platforms = config["platforms"];
+        const auto& platforms = config["platforms"];
         if (!platforms.is_object() || !platforms.contains(platform)) {
             res.status = 204;
             return;
