@@ -11,8 +11,12 @@ the shell, its server and WebKit's web and network processes after one idle seco
 program with SIGTERM (the same path as closing the window). Baseline in the same run: the same
 server started alone on the same data folder, to its first /api/meta answer.
 The fixed port 8766 must be free: run it inside a network namespace of its own as above.
+A desktop session has a D-Bus session bus; without one, GLib and WebKit start dbus-launch on their
+own at every start, which a user never pays. So the script gives the program a session bus of its
+own (dbus-run-session) when none is there.
 """
 import os
+import shutil
 import statistics
 import subprocess
 import sys
@@ -113,6 +117,8 @@ def server_run(env, data_dir):
 
 
 def main():
+    if not os.environ.get("DBUS_SESSION_BUS_ADDRESS") and shutil.which("dbus-run-session"):
+        os.execvp("dbus-run-session", ["dbus-run-session", "--", sys.executable] + sys.argv)
     xvfb, display = start_display()
     folder = tempfile.mkdtemp(prefix="kovanta-bench-shell-")
     env = dict(os.environ, DISPLAY=display, HOME=folder, XDG_DATA_HOME=os.path.join(folder, "data"),
