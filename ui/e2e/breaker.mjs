@@ -60,14 +60,20 @@ export function breakerTests({ test, context, binary, dist, shots }) {
       binary,
       port: await freePort(),
       origin: `http://127.0.0.1:${uiPort}`,
-      env: { WORKER_ENABLED: 'true', WORKER_INTERVAL: '0.2', MAIL_DRY_RUN: 'false' },
+      env: { WORKER_ENABLED: 'false', WORKER_INTERVAL: '0.2', MAIL_DRY_RUN: 'false' },
     });
+    // The rules and the account go in before the worker runs: a first pass under the demo's
+    // rules would draw a pause of minutes before the next send, which a later rule change does
+    // not shorten.
     await server.start();
-    ui = await serveInterface({ serverUrl: server.url, token: server.token, port: uiPort, root: dist });
     await server.json('/api/settings/rules', { method: 'PUT', body: JSON.stringify(kOpenWindow) });
     const closed = await freePort();
     const account = { host: '127.0.0.1', port: closed, user: 'sales', password: 'pw', from: 'sales@example.jp' };
     await server.json('/api/credentials/smtp', { method: 'PUT', body: JSON.stringify({ smtp: account }) });
+    await server.stop();
+    server.env.WORKER_ENABLED = 'true';
+    await server.start();
+    ui = await serveInterface({ serverUrl: server.url, token: server.token, port: uiPort, root: dist });
     const pause = await approveUntilPaused();
     check(pause && pause.reason.startsWith('2回続けて送信用メールサーバーへのログインまたは接続に失敗しました'), JSON.stringify(pause));
   });

@@ -48,10 +48,11 @@ export function replyTests({ test, context, binary, dist, shots }) {
       binary,
       port: await freePort(),
       origin: `http://127.0.0.1:${uiPort}`,
-      env: { ...mail.serverEnv(), WORKER_ENABLED: 'true', WORKER_INTERVAL: '0.2', MAIL_DRY_RUN: 'false' },
+      env: { ...mail.serverEnv(), WORKER_ENABLED: 'false', WORKER_INTERVAL: '0.2', MAIL_DRY_RUN: 'false' },
     });
+    // The account and the rules go in before the worker runs: a first pass without an account
+    // would draw the demo's pause of minutes before the next send.
     await server.start();
-    ui = await serveInterface({ serverUrl: server.url, token: server.token, port: uiPort, root: dist });
     const put = (path, body) => server.json(path, { method: 'PUT', body: JSON.stringify(body) });
     const started = stampOf(new Date());
     await put('/api/credentials/smtp', {
@@ -63,6 +64,10 @@ export function replyTests({ test, context, binary, dist, shots }) {
     await put('/api/settings/rules', {
       weekdaysOnly: false, startHour: 0, endHour: 24, perHour: 200, perDay: 2000, minIntervalSec: 0, maxIntervalSec: 0,
     });
+    await server.stop();
+    server.env.WORKER_ENABLED = 'true';
+    await server.start();
+    ui = await serveInterface({ serverUrl: server.url, token: server.token, port: uiPort, root: dist });
 
     let sent;
     for (let i = 0; i < 60 && !sent; i += 1) {
