@@ -78,7 +78,14 @@ ShellTest::~ShellTest() {
         if (running(server)) ::kill(server, SIGKILL);
         wait_until_gone(server, 5s);
     }
-    fs::remove_all(folder_);
+    // WebKit's helper processes may still write below the home folder for a moment after the
+    // window has ended, and a destructor must not throw: try again for a while, then leave it.
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        std::error_code error;
+        fs::remove_all(folder_, error);
+        if (!error) return;
+        std::this_thread::sleep_for(100ms);
+    }
 }
 
 std::optional<pid_t> ShellTest::server_of(pid_t shell, std::chrono::milliseconds timeout) {
