@@ -13,6 +13,7 @@
 #include "app/services/mail/mail_account.hpp"
 #include "app/services/mail/mail_error.hpp"
 #include "app/services/replies/reply_check.hpp"
+#include "app/services/replies/reply_message.hpp"
 #include "app/services/send_queue/circuit_breaker.hpp"
 
 namespace kovanta::bounces {
@@ -89,13 +90,16 @@ int examine(mail::ImapConnection& imap, long long uid, db::UnitOfWork& uow,
             const std::string& tenant_id, LocalMoment now) {
     std::optional<std::string> head;
     try {
-        head = imap.uid_fetch(uid, "(BODY.PEEK[HEADER.FIELDS (FROM SUBJECT CONTENT-TYPE)])");
+        // One fetch serves both readings: the report test needs From, Subject and Content-Type,
+        // which the reply check's fields include.
+        head = imap.uid_fetch(
+            uid, std::string("(BODY.PEEK[HEADER.FIELDS (") + replies::kReplyHeaderFields + ")])");
     } catch (const mail::MailError&) {
         return 0;  // passed over; its UID still counts as examined
     }
     if (!head) return 0;
     if (!header_block_is_candidate(*head)) {
-        replies::check_reply(imap, uid, uow, tenant_id, now);
+        replies::check_reply(imap, uid, *head, uow, tenant_id, now);
         return 0;
     }
     std::optional<std::string> whole;

@@ -22,6 +22,7 @@ struct FakeMailbox {
     std::map<long long, std::string> messages;  // uid → whole message
     std::vector<std::string> searches;
     std::vector<long long> fetched_whole;
+    std::vector<long long> fetched_heads;
     std::vector<std::string> logins;
     std::optional<std::string> refuse_login;
 };
@@ -55,7 +56,8 @@ public:
             box_.fetched_whole.push_back(uid);
             return it->second;
         }
-        // The report test's fields, or the reply check's longer list.
+        // Header fields are fetched once a message, for both readings.
+        box_.fetched_heads.push_back(uid);
         EXPECT_EQ(item.rfind("(BODY.PEEK[HEADER.FIELDS (FROM SUBJECT ", 0), 0u) << item;
         return it->second.substr(0, it->second.find("\n\n") + 2);
     }
@@ -152,9 +154,11 @@ TEST_F(BounceCheck, FirstCheckLooksBackTwoWeeksThenOnlyNewUidsAreRead) {
     mailbox_.messages[9] = ordinary(9);
     const auto bounced = sent_message("gone@target.jp");
     mailbox_.messages[10] = report("gone@target.jp");
+    mailbox_.fetched_heads.clear();
     state = check();
     EXPECT_EQ(mailbox_.searches.back(), "UID 8:*");
     EXPECT_EQ(mailbox_.fetched_whole, std::vector<long long>{10});
+    EXPECT_EQ(mailbox_.fetched_heads, (std::vector<long long>{9, 10}));  // once a message
     EXPECT_EQ(state["lastUid"], 10);
     EXPECT_EQ(state["lastFound"], 1);
     EXPECT_EQ(state["found"], 1);

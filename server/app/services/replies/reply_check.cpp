@@ -32,12 +32,9 @@ std::vector<std::string> sent_lines(db::UnitOfWork& uow, const std::string& tena
 
 }  // namespace
 
-ReplyOutcome check_reply(mail::ImapConnection& imap, long long uid, db::UnitOfWork& uow,
-                         const std::string& tenant_id, LocalMoment now) {
-    const auto head =
-        fetch(imap, uid, std::string("(BODY.PEEK[HEADER.FIELDS (") + kReplyHeaderFields + ")])");
-    if (!head) return ReplyOutcome::kNotAReply;
-    const auto headers = read_reply(*head);
+ReplyOutcome check_reply(mail::ImapConnection& imap, long long uid, const std::string& head,
+                         db::UnitOfWork& uow, const std::string& tenant_id, LocalMoment now) {
+    const auto headers = read_reply(head);
     if (headers.automatic || headers.from.empty()) return ReplyOutcome::kNotAReply;
     const bool own = is_own_mail(uow, tenant_id, headers.message_id);
     const auto mail = own ? std::nullopt : answered_mail(uow, tenant_id, headers, now);

@@ -18,7 +18,8 @@ namespace kovanta::replies {
 
 enum class ReplyOutcome { kNotAReply, kStopRequest, kReply };
 
-ReplyOutcome check_reply(mail::ImapConnection& imap, long long uid, db::UnitOfWork& uow,
-                         const std::string& tenant_id, LocalMoment now);
+// `head`: the message's header fields kReplyHeaderFields, as the pass already fetched them.
+ReplyOutcome check_reply(mail::ImapConnection& imap, long long uid, const std::string& head,
+                         db::UnitOfWork& uow, const std::string& tenant_id, LocalMoment now);
 
 }  // namespace kovanta::replies
