@@ -3,45 +3,21 @@
 import { execFileSync } from 'node:child_process';
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { fakesBesideServer, kFakeKeys, startFakes } from './fakes.mjs';
-import { freePort, kUiRoot, LocalServer, serveInterface, sleep } from './harness.mjs';
-
-const kSites = join(kUiRoot, '..', 'tests', 'fixtures', 'sites');
-
-function check(condition, message) {
-  if (!condition) throw new Error(message);
-}
+import { check } from './checks.mjs';
+import { kFakeKeys } from './fakes.mjs';
+import { sleep } from './harness.mjs';
+import { heading, screenshots } from './screens.mjs';
+import { Stack } from './stack.mjs';
 
 /** Registers the tests on `test`; `close` ends what they started. */
 export function collectionTests({ test, context, binary, dist, shots }) {
-  let fakes;
-  let server;
-  let ui;
-
-  async function openPage(route, { width = 1280, height = 900 } = {}) {
-    const page = await context.newPage();
-    await page.setViewportSize({ width, height });
-    await page.goto(`${ui.origin}/#${route}`);
-    await page.getByRole('heading', { level: 2 }).first().waitFor({ timeout: 15000 });
-    return page;
-  }
-
-  const jobs = async () => (await server.json('/api/bootstrap')).jobs;
+  const stack = new Stack({ context, binary, dist });
+  const shoot = screenshots(shots);
+  const jobs = async () => (await stack.snapshot()).jobs;
 
   test('collection: a server with its worker on and the outside services faked', async () => {
-    const fakesBinary = fakesBesideServer(binary);
-    check(fakesBinary, 'kovanta-fakes not found beside the server');
-    fakes = await startFakes(fakesBinary, { sites: kSites });
-    const uiPort = await freePort();
-    server = new LocalServer({
-      binary,
-      port: await freePort(),
-      origin: `http://127.0.0.1:${uiPort}`,
-      demo: false,
-      env: fakes.serverEnv(),
-    });
-    await server.start();
-    ui = await serveInterface({ serverUrl: server.url, token: server.token, port: uiPort, root: dist });
+    const fakes = await stack.startFakes();
+    const server = await stack.start({ demo: false, env: fakes.serverEnv() });
     const put = (path, body) => server.json(path, { method: 'PUT', body: JSON.stringify(body) });
     await put('/api/settings/company', {
       name: '株式会社サンプル会計', address: '兵庫県神戸市中央区', phone: '078-000-0000',
@@ -58,6 +34,7 @@ export function collectionTests({ test, context, binary, dist, shots }) {
   });
 
   test('collection: a map-listing run with AI moves its bar with the refresh and ends at 完了', async () => {
+    const { fakes, server } = stack;
     const port = new URL(fakes.url).port;
     // Distinct numbers and addresses: the same number would merge the listings into one company.
     let n = 0;
@@ -81,7 +58,7 @@ export function collectionTests({ test, context, binary, dist, shots }) {
       },
       gemini: { delay_ms: 1200 },
     });
-    const page = await openPage('/collect');
+    const page = await stack.openPage('/collect');
     // One ward instead of nine keeps the run short.
     // The keyword's pill comes first, then the wards'.
     const pills = page.locator('.mantine-Pill-remove');
@@ -106,7 +83,7 @@ export function collectionTests({ test, context, binary, dist, shots }) {
       const value = Number(await entry.getByRole('progressbar').getAttribute('aria-valuenow'));
       seen.add(value);
       if (!midShot && value > 0 && value < 100) {
-        await page.screenshot({ path: join(shots, 'collect-running.png'), fullPage: true });
+        await shoot(page, 'collect-running', { fullPage: true });
         midShot = true;
       }
       check(status !== '失敗', `the job failed: ${await entry.textContent()}`);
@@ -117,14 +94,14 @@ export function collectionTests({ test, context, binary, dist, shots }) {
     check(between.length >= 1 && seen.has(100), `the bar showed only ${[...seen].join(', ')}`);
     const counts = await entry.getByTestId('job-counts').textContent();
     check(/^4\/4 件処理 ・ 取得 4 社/.test(counts), `counts: ${counts}`);
-    await page.screenshot({ path: join(shots, 'collect-done.png'), fullPage: true });
+    await shoot(page, 'collect-done', { fullPage: true });
 
     // The dashboard lists the new leads; one opens its detail.
-    await page.goto(`${ui.origin}/#/`);
+    await stack.goto(page, '/');
     const lead = page.getByText('新着リード', { exact: true }).locator('xpath=ancestor::div[contains(@class,"mantine-Card-root")]').getByRole('link').first();
     const name = await lead.textContent();
     await lead.click();
-    await page.getByRole('heading', { level: 2, name, exact: true }).waitFor();
+    await heading(page, name).waitFor();
     const after = await server.json('/api/bootstrap');
     const company = after.companies.find((c) => c.name === name);
     check(company, `${name} is not a stored company`);
@@ -134,14 +111,14 @@ export function collectionTests({ test, context, binary, dist, shots }) {
   });
 
   test('collection: a weekly schedule is registered and switched off', async () => {
-    const page = await openPage('/collect');
+    const page = await stack.openPage('/collect');
     await page.getByRole('button', { name: '定期実行に登録' }).click();
     const dialog = page.getByRole('dialog', { name: '定期実行に登録' });
     await dialog.getByText('毎週', { exact: true }).click();
     await dialog.locator('input.mantine-Select-input').click();
     await page.getByRole('option', { name: '水曜日' }).click();
     await dialog.getByLabel('時刻').fill('06:30');
-    await page.screenshot({ path: join(shots, 'schedule-dialog.png') });
+    await shoot(page, 'schedule-dialog');
     await dialog.getByRole('button', { name: '登録' }).click();
     await page.getByText('定期実行を保存しました').waitFor();
     const row = page.getByTestId('schedule-row').first();
@@ -149,19 +126,20 @@ export function collectionTests({ test, context, binary, dist, shots }) {
     check(/次回 \d+\/\d+ 06:30/.test(await row.textContent()), `row: ${await row.textContent()}`);
     await row.getByRole('switch').click({ force: true });
     await row.getByText('次回 停止中').waitFor();
-    const [schedule] = (await server.json('/api/bootstrap')).schedules;
+    const [schedule] = (await stack.snapshot()).schedules;
     check(schedule.enabled === false && schedule.nextRunAt === '' && schedule.weekday === 2, JSON.stringify(schedule));
-    await page.screenshot({ path: join(shots, 'schedules-card.png'), fullPage: true });
+    await shoot(page, 'schedules-card', { fullPage: true });
     await page.close();
   });
 
   test('collection: a running job is stopped from its entry', async () => {
+    const { fakes, server } = stack;
     await fakes.configure({ serper: { places: { '*': 8 } }, gemini: { delay_ms: 3000 } });
     const job = await server.json('/api/jobs/places', {
       method: 'POST',
       body: JSON.stringify({ keywords: ['停止テスト'], areas: ['神戸市灘区'], ai: true }),
     });
-    const page = await openPage('/collect');
+    const page = await stack.openPage('/collect');
     const entry = page.getByTestId('job-entry').first();
     await entry.getByText('停止テスト', { exact: false }).waitFor();
     await entry.getByTestId('job-status').getByText('実行中').waitFor({ timeout: 20000 });
@@ -181,7 +159,7 @@ export function collectionTests({ test, context, binary, dist, shots }) {
   });
 
   test('exports: PDF and XLSX reports and the filtered activities as CSV', async () => {
-    const page = await openPage('/reports');
+    const page = await stack.openPage('/reports');
     for (const [label, extension] of [['PDF で出力', 'pdf'], ['Excel で出力', 'xlsx']]) {
       const [download] = await Promise.all([
         page.waitForEvent('download'),
@@ -198,10 +176,10 @@ export function collectionTests({ test, context, binary, dist, shots }) {
     const text = execFileSync('pdftotext', ['-layout', join(shots, 'report.pdf'), '-'], { encoding: 'utf8' });
     check(text.includes('営業活動レポート') && text.includes('株式会社サンプル会計'), `pdftotext: ${text.slice(0, 200)}`);
     await page.getByText('レポートを出力しました').first().waitFor();
-    await page.screenshot({ path: join(shots, 'reports-exported.png') });
+    await shoot(page, 'reports-exported');
 
-    await page.goto(`${ui.origin}/#/activities`);
-    await page.getByRole('heading', { level: 2, name: '活動履歴' }).waitFor();
+    await stack.goto(page, '/activities');
+    await heading(page, '活動履歴').waitFor();
     await page.locator('input[placeholder="種類"]').click();
     await page.getByRole('option', { name: 'データ出力' }).click();
     const rows = page.getByTestId('activity-row');
@@ -219,16 +197,9 @@ export function collectionTests({ test, context, binary, dist, shots }) {
     check(lines[0] === '日時,担当者,種類,企業名,内容', `header ${lines[0]}`);
     check(lines.length - 1 === shown && lines.slice(1).every((l) => l.includes(',データ出力,')), `csv: ${csv}`);
     await page.getByText(`${shown} 件をCSVに出力しました`).waitFor();
-    await page.screenshot({ path: join(shots, 'activities-exported.png'), fullPage: true });
+    await shoot(page, 'activities-exported', { fullPage: true });
     await page.close();
   });
 
-  return {
-    async close() {
-      await ui?.close();
-      await server?.stop();
-      server?.cleanUp();
-      fakes?.stop();
-    },
-  };
+  return stack;
 }

@@ -1,40 +1,23 @@
 // Browser test of where each e-mail address was found: a real collection reads the fixture sites
 // through a kovanta-server whose worker runs against kovanta-fakes, and the company detail shows
 // the page and the day beside each address.
-import { join } from 'node:path';
-import { fakesBesideServer, kFakeKeys, startFakes } from './fakes.mjs';
-import { freePort, kUiRoot, LocalServer, serveInterface, sleep } from './harness.mjs';
+import { check } from './checks.mjs';
+import { kFakeKeys } from './fakes.mjs';
+import { sleep } from './harness.mjs';
+import { localDay, shownStamp } from './local-time.mjs';
+import { inEachLook, screenshots } from './screens.mjs';
+import { Stack } from './stack.mjs';
 
-const kSites = join(kUiRoot, '..', 'tests', 'fixtures', 'sites');
 const kCompany = '大和精機株式会社';
-
-function check(condition, message) {
-  if (!condition) throw new Error(message);
-}
-
-const pad = (n) => String(n).padStart(2, '0');
-const shownDay = (d) => `${d.getFullYear()}/${pad(d.getMonth() + 1)}/${pad(d.getDate())}`;
 
 /** Registers the tests on `test`; `close` ends what they started. */
 export function evidenceTests({ test, context, binary, dist, shots }) {
-  let fakes;
-  let server;
-  let ui;
+  const stack = new Stack({ context, binary, dist });
+  const shoot = screenshots(shots, { fullPage: true });
 
   test('evidence: a collected company shows 掲載元 beside each address and 手入力 for a typed one', async () => {
-    const fakesBinary = fakesBesideServer(binary);
-    check(fakesBinary, 'kovanta-fakes not found beside the server');
-    fakes = await startFakes(fakesBinary, { sites: kSites });
-    const uiPort = await freePort();
-    server = new LocalServer({
-      binary,
-      port: await freePort(),
-      origin: `http://127.0.0.1:${uiPort}`,
-      demo: false,
-      env: fakes.serverEnv(),
-    });
-    await server.start();
-    ui = await serveInterface({ serverUrl: server.url, token: server.token, port: uiPort, root: dist });
+    const fakes = await stack.startFakes();
+    const server = await stack.start({ demo: false, env: fakes.serverEnv() });
     const answer = await server.json('/api/credentials/serper', { method: 'PUT', body: JSON.stringify({ value: kFakeKeys.serper }) });
     check(answer.status === '接続OK', `serper: ${answer.status} ${answer.message}`);
 
@@ -63,18 +46,14 @@ export function evidenceTests({ test, context, binary, dist, shots }) {
       body: JSON.stringify({ name: '山田 花子', email: 'hanako@yamato-seiki.co.jp' }),
     });
 
-    const today = shownDay(new Date());
+    const today = shownStamp(localDay());
     const expected = [
       ['info@yamato-seiki.co.jp', `${site}/`],
       ['saiyo@yamato-seiki.co.jp', `${site}/company/`],
       ['sales@yamato-seiki.co.jp', `${site}/company/`],
     ];
-    for (const [scheme, size] of [['light', 'wide'], ['dark', 'wide'], ['light', 'narrow'], ['dark', 'narrow']]) {
-      const page = await context.newPage();
-      await page.setViewportSize(size === 'wide' ? { width: 1280, height: 900 } : { width: 390, height: 844 });
-      await page.emulateMedia({ colorScheme: scheme });
-      await page.goto(`${ui.origin}/#/companies/${company.id}`);
-      await page.getByRole('heading', { level: 2, name: kCompany, exact: true }).waitFor({ timeout: 15000 });
+    const openDetail = (look) => stack.openPage(`/companies/${company.id}`, { ...look, heading: kCompany });
+    await inEachLook(openDetail, async (page, { suffix }) => {
       const entries = page.getByTestId('email-source');
       check((await entries.count()) === expected.length, `${await entries.count()} addresses shown`);
       for (const [i, [email, pageUrl]] of expected.entries()) {
@@ -86,17 +65,9 @@ export function evidenceTests({ test, context, binary, dist, shots }) {
       }
       const contact = page.getByRole('link', { name: 'hanako@yamato-seiki.co.jp' }).locator('xpath=..');
       check((await contact.textContent()) === 'hanako@yamato-seiki.co.jp手入力', `contact: ${await contact.textContent()}`);
-      await page.screenshot({ path: join(shots, `evidence-${size}-${scheme}.png`), fullPage: true });
-      await page.close();
-    }
+      await shoot(page, `evidence-${suffix}`);
+    });
   });
 
-  return {
-    async close() {
-      await ui?.close();
-      await server?.stop();
-      server?.cleanUp();
-      fakes?.stop();
-    },
-  };
+  return stack;
 }

@@ -75,13 +75,25 @@ export class LocalServer {
     this.process = undefined;
   }
 
+  /** `fetch` of `path` on this server, with its token. */
+  request(path, init = {}) {
+    return fetch(this.url + path, { ...init, headers: { Authorization: `Bearer ${this.token}`, ...init.headers } });
+  }
+
   async json(path, init = {}) {
-    const answer = await fetch(this.url + path, {
-      ...init,
-      headers: { Authorization: `Bearer ${this.token}`, 'Content-Type': 'application/json', ...init.headers },
-    });
+    const answer = await this.request(path, { ...init, headers: { 'Content-Type': 'application/json', ...init.headers } });
     if (!answer.ok) throw new Error(`${path}: HTTP ${answer.status}`);
     return answer.json();
+  }
+
+  /** Uploads `csv` as list.csv for an import job, with AI drafts or without; throws if refused. */
+  async importCsv(csv, { ai }) {
+    const form = new FormData();
+    form.append('file', new Blob([csv], { type: 'text/csv' }), 'list.csv');
+    form.append('ai', String(ai));
+    form.append('profileId', '');
+    const answer = await this.request('/api/jobs/csv', { method: 'POST', body: form });
+    if (!answer.ok) throw new Error(`the CSV job was refused: HTTP ${answer.status}`);
   }
 
   cleanUp() {

@@ -6,11 +6,14 @@
 import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { breakerTests } from './breaker.mjs';
+import { check, expectVisible } from './checks.mjs';
 import { collectionTests } from './collect.mjs';
 import { evidenceTests } from './evidence.mjs';
 import { freePort, launchChromium, LocalServer, serveInterface } from './harness.mjs';
+import { localDay } from './local-time.mjs';
 import { replyTests } from './replies.mjs';
 import { registerSalesTests } from './sales.mjs';
+import { heading, inEachLook, navItem, openPage as openWindow, screenshots } from './screens.mjs';
 import { settingsTests } from './settings.mjs';
 
 function option(name, fallback) {
@@ -70,30 +73,16 @@ context.on('console', (m) => {
 const tests = [];
 const test = (name, fn) => tests.push({ name, fn });
 
-async function openPage(route = '/', { width = 1280, height = 800, scheme = 'light' } = {}) {
-  const page = await context.newPage();
-  await page.setViewportSize({ width, height });
-  await page.emulateMedia({ colorScheme: scheme });
-  await page.goto(`${ui.origin}/#${route}`);
-  return page;
-}
-
-const heading = (page, name) => page.getByRole('heading', { level: 2, name, exact: true });
-const navItem = (page, label) => page.getByRole('navigation').getByRole('link', { name: new RegExp(`^${label}`) });
-
-async function expectVisible(locator, timeout = 10000) {
-  await locator.waitFor({ state: 'visible', timeout });
-}
-
-function check(condition, message) {
-  if (!condition) throw new Error(message);
-}
+// The window of these tests when wide, as the browser starts.
+const kWideWindow = { width: 1280, height: 800 };
+const openPage = (route = '/', window = {}) => openWindow(context, `${ui.origin}/#${route}`, { ...kWideWindow, ...window });
+const shoot = screenshots(shots);
 
 test('the spinner shows until the server answers, then the dashboard', async () => {
   allowNetworkErrors = true;
   const page = await openPage('/');
   await expectVisible(page.getByText('起動しています…'));
-  await page.screenshot({ path: join(shots, 'startup-spinner.png') });
+  await shoot(page, 'startup-spinner');
   await server.start();
   await expectVisible(heading(page, 'ダッシュボード'), 30000);
   check((await page.getByText('起動しています…').count()) === 0, 'spinner still shown');
@@ -117,21 +106,19 @@ test('every route is reachable from the navigation', async () => {
 test('screenshots of every page: wide and narrow, light and dark', async () => {
   const demo = await server.json('/api/bootstrap');
   const pages = [...kPages, [`/companies/${demo.companies[0].id}`, demo.companies[0].name], ['/setup', '初期設定']];
-  for (const [scheme, size] of [['light', 'wide'], ['dark', 'wide'], ['light', 'narrow'], ['dark', 'narrow']]) {
-    const viewport = size === 'wide' ? { width: 1280, height: 800 } : { width: 390, height: 844 };
-    const page = await openPage('/', { ...viewport, scheme });
+  await inEachLook((look) => openPage('/', look), async (page, { size, scheme, suffix }) => {
     await expectVisible(heading(page, 'ダッシュボード'));
     for (const [route, title] of pages) {
       await page.goto(`${ui.origin}/#${route}`);
       await expectVisible(heading(page, title));
       const name = route === '/' ? 'dashboard' : route.slice(1).replace(/\/.*/, '-detail');
-      await page.screenshot({ path: join(shots, `${name}-${size}-${scheme}.png`), fullPage: true });
+      await shoot(page, `${name}-${suffix}`, { fullPage: true });
     }
     if (size === 'narrow') {
       await page.goto(`${ui.origin}/#/`);
       await page.getByRole('button', { name: 'メニュー' }).click();
       await expectVisible(navItem(page, '企業一覧'));
-      await page.screenshot({ path: join(shots, `navigation-open-narrow-${scheme}.png`) });
+      await shoot(page, `navigation-open-narrow-${scheme}`);
       await navItem(page, '企業一覧').click();
       await expectVisible(heading(page, '企業一覧'));
       // The collapsed column slides out of view to the left.
@@ -143,8 +130,7 @@ test('screenshots of every page: wide and narrow, light and dark', async () => {
         throw new Error('the navigation stayed open after a click');
       });
     }
-    await page.close();
-  }
+  }, { wide: kWideWindow });
 });
 
 test('an unknown route goes to the dashboard', async () => {
@@ -156,8 +142,7 @@ test('an unknown route goes to the dashboard', async () => {
 
 test('the navigation badges match the demonstration data', async () => {
   const demo = await server.json('/api/bootstrap');
-  const now = new Date();
-  const today = `${now.getFullYear()}-${String(now.getMonth() + 1).padStart(2, '0')}-${String(now.getDate()).padStart(2, '0')}`;
+  const today = localDay();
   const ngNumbers = new Set(demo.suppressions.filter((s) => s.kind === '電話番号').map((s) => s.value));
   const expected = {
     架電リスト: demo.companies.filter(
@@ -215,12 +200,11 @@ test('CSV export downloads the file in the browser and reports it', async () => 
 });
 
 test('the snapshot answers 304 while nothing changed, and the page follows a change', async () => {
-  const auth = { Authorization: `Bearer ${server.token}` };
-  const first = await fetch(`${server.url}/api/bootstrap`, { headers: auth });
+  const first = await server.request('/api/bootstrap');
   const tag = first.headers.get('ETag');
   const demo = await first.json();
   check(tag, 'no ETag');
-  const again = await fetch(`${server.url}/api/bootstrap`, { headers: { ...auth, 'If-None-Match': tag } });
+  const again = await server.request('/api/bootstrap', { headers: { 'If-None-Match': tag } });
   check(again.status === 304, `unchanged snapshot answered ${again.status}`);
   const page = await openPage('/');
   await expectVisible(heading(page, 'ダッシュボード'));
@@ -228,7 +212,7 @@ test('the snapshot answers 304 while nothing changed, and the page follows a cha
   const before = Number(await badge.textContent());
   const draft = demo.messages.find((m) => m.channel === 'email' && m.status === '下書き');
   await server.json(`/api/messages/${draft.id}/approve`, { method: 'POST', body: JSON.stringify({ scheduledAt: '' }) });
-  const changed = await fetch(`${server.url}/api/bootstrap`, { headers: { ...auth, 'If-None-Match': tag } });
+  const changed = await server.request('/api/bootstrap', { headers: { 'If-None-Match': tag } });
   check(changed.status === 200 && changed.headers.get('ETag') !== tag, 'a change kept the old tag');
   // The page reloads after its own actions; the CSV export is one, and its reload brings the
   // approval in as well.
@@ -245,16 +229,7 @@ test('the snapshot answers 304 while nothing changed, and the page follows a cha
 });
 
 test('while a job waits the page refreshes every 3 seconds and shows what changed', async () => {
-  const form = new FormData();
-  form.append('file', new Blob(['企業名,住所\nテスト株式会社,神戸市\n'], { type: 'text/csv' }), 'list.csv');
-  form.append('ai', 'false');
-  form.append('profileId', '');
-  const answer = await fetch(`${server.url}/api/jobs/csv`, {
-    method: 'POST',
-    headers: { Authorization: `Bearer ${server.token}` },
-    body: form,
-  });
-  check(answer.ok, `the CSV job was refused: HTTP ${answer.status}`);
+  await server.importCsv('企業名,住所\nテスト株式会社,神戸市\n', { ai: false });
   const page = await openPage('/');
   await expectVisible(heading(page, 'ダッシュボード'));
   const badge = navItem(page, 'メール配信').getByTestId('nav-badge');
@@ -273,7 +248,7 @@ test('while a job waits the page refreshes every 3 seconds and shows what change
   await page.close();
 });
 
-registerSalesTests({ test, openPage, heading, navItem, expectVisible, check, server, shots });
+registerSalesTests({ test, openPage, server, shots });
 
 test('a server stopped mid-session gives the connection message, not a blank page', async () => {
   const page = await openPage('/activities');
@@ -289,7 +264,7 @@ test('a server stopped mid-session gives the connection message, not a blank pag
   await expectVisible(heading(page, '活動履歴'));
   await navItem(page, '企業一覧').click();
   await expectVisible(heading(page, '企業一覧'));
-  await page.screenshot({ path: join(shots, 'server-stopped.png') });
+  await shoot(page, 'server-stopped');
   await page.close();
 });
 

@@ -1,11 +1,8 @@
 // Browser tests of the sales screens against the demonstration data: the company list and
 // detail, the call list, e-mail review and form sending.
-import { join } from 'node:path';
-
-function todayOf(now = new Date()) {
-  const pad = (n) => String(n).padStart(2, '0');
-  return `${now.getFullYear()}-${pad(now.getMonth() + 1)}-${pad(now.getDate())}`;
-}
+import { check, expectVisible } from './checks.mjs';
+import { localDay, shownStamp } from './local-time.mjs';
+import { heading, navItem, screenshots } from './screens.mjs';
 
 /** Whether the demonstration company may be written to (no refusal, not suppressed). */
 function sendable(company, suppressions) {
@@ -14,8 +11,8 @@ function sendable(company, suppressions) {
   return !values.has(company.name.toLowerCase()) && !company.emails.some((e) => values.has(e.toLowerCase()) || values.has(e.split('@')[1]));
 }
 
-export function registerSalesTests({ test, openPage, heading, navItem, expectVisible, check, server, shots }) {
-  const shot = (page, name) => page.screenshot({ path: join(shots, `${name}.png`), fullPage: true });
+export function registerSalesTests({ test, openPage, server, shots }) {
+  const shot = screenshots(shots, { fullPage: true });
   const badgeOf = async (page, label) => {
     const badge = navItem(page, label).getByTestId('nav-badge');
     return (await badge.count()) === 0 ? 0 : Number(await badge.textContent());
@@ -47,7 +44,7 @@ export function registerSalesTests({ test, openPage, heading, navItem, expectVis
     const demo = await server.json('/api/bootstrap');
     const ng = new Set(demo.suppressions.filter((s) => s.kind === '電話番号').map((s) => s.value));
     const due = demo.companies.filter(
-      (c) => c.nextCallAt && c.nextCallAt.slice(0, 10) <= todayOf() && !c.callNg && c.phones.length && !c.phones.some((p) => ng.has(p)),
+      (c) => c.nextCallAt && c.nextCallAt.slice(0, 10) <= localDay() && !c.callNg && c.phones.length && !c.phones.some((p) => ng.has(p)),
     );
     check(due.length > 0, 'no company is due today in the demonstration data');
     const target = due[0];
@@ -104,7 +101,7 @@ export function registerSalesTests({ test, openPage, heading, navItem, expectVis
     await page.getByRole('tab', { name: /^送信予約/ }).click();
     const row = page.getByRole('row').filter({ hasText: company.name }).filter({ hasText: saved.subject.slice(0, 10) });
     await expectVisible(row.first());
-    const shown = saved.scheduledAt.replace(/-/g, '/').replace('T', ' ');
+    const shown = shownStamp(saved.scheduledAt);
     await expectVisible(row.first().getByText(shown));
     await shot(page, 'sales-mail-scheduled');
     await row.first().getByRole('button', { name: '取消' }).click();

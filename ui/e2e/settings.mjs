@@ -1,24 +1,19 @@
 // Browser tests of the first-run wizard, the settings and the suppression list against a
 // kovanta-server that starts from an empty data folder, with kovanta-fakes for the paid
 // services and real SMTP and IMAP servers for the mail account.
-import { join } from 'node:path';
-import { fakesBesideServer, kFakeKeys, startFakes } from './fakes.mjs';
-import { freePort, kUiRoot, LocalServer, serveInterface, sleep } from './harness.mjs';
-import { kMailPassword, kMailUser, startMailServers } from './mail-servers.mjs';
+import { check } from './checks.mjs';
+import { kFakeKeys } from './fakes.mjs';
+import { sleep } from './harness.mjs';
+import { localStamp, shownStamp } from './local-time.mjs';
+import { kMailPassword, kMailUser } from './mail-servers.mjs';
+import { heading, inEachLook, screenshots } from './screens.mjs';
+import { Stack } from './stack.mjs';
 
-const kSites = join(kUiRoot, '..', 'tests', 'fixtures', 'sites');
 const kCompany = 'テスト商事株式会社';
 const kCompanyDomain = 'osaka-test-shoji.co.jp';
 
-function check(condition, message) {
-  if (!condition) throw new Error(message);
-}
-
 /** The badge of a key or mail account in the state `text`. */
 const statusBadge = (page, text) => page.locator('.mantine-Badge-root').filter({ hasText: new RegExp(`^${text}$`) }).first();
-
-const pad = (n) => String(n).padStart(2, '0');
-const shownTime = (d) => `${d.getFullYear()}/${pad(d.getMonth() + 1)}/${pad(d.getDate())} ${pad(d.getHours())}:${pad(d.getMinutes())}`;
 
 /** The first `startHour`:00 at or after ten minutes from now (a window that excludes now). */
 function slotAt(startHour) {
@@ -30,47 +25,24 @@ function slotAt(startHour) {
 
 /** Registers the tests on `test`; `close` ends what they started. */
 export function settingsTests({ test, context, binary, dist, shots }) {
-  let fakes;
-  let mail;
-  let server;
-  let ui;
-
-  async function openPage(route, { width = 1280, height = 900, scheme = 'light' } = {}) {
-    const page = await context.newPage();
-    await page.setViewportSize({ width, height });
-    await page.emulateMedia({ colorScheme: scheme });
-    await page.goto(`${ui.origin}/#${route}`);
-    await page.getByRole('heading', { level: 2 }).first().waitFor({ timeout: 15000 });
-    return page;
-  }
-
-  const snapshot = () => server.json('/api/bootstrap');
+  const stack = new Stack({ context, binary, dist });
+  const shoot = screenshots(shots);
+  const snapshot = () => stack.snapshot();
   const serviceOf = async (key) => (await snapshot()).services.find((s) => s.key === key);
 
   test('settings: an empty data folder, the outside services faked and real mail servers', async () => {
-    const fakesBinary = fakesBesideServer(binary);
-    check(fakesBinary, 'kovanta-fakes not found beside the server');
-    fakes = await startFakes(fakesBinary, { sites: kSites });
-    mail = await startMailServers();
-    const uiPort = await freePort();
-    server = new LocalServer({
-      binary,
-      port: await freePort(),
-      origin: `http://127.0.0.1:${uiPort}`,
-      demo: false,
-      env: { ...fakes.serverEnv(), ...mail.serverEnv() },
-    });
-    await server.start();
-    ui = await serveInterface({ serverUrl: server.url, token: server.token, port: uiPort, root: dist });
+    const fakes = await stack.startFakes();
+    const mail = await stack.startMailServers();
+    await stack.start({ demo: false, env: { ...fakes.serverEnv(), ...mail.serverEnv() } });
     const start = await snapshot();
     check(!start.setupDone && start.companies.length === 0 && start.profiles.length === 0, 'the data folder is not empty');
   });
 
   test('settings: the wizard runs from the banner to the end and the banner is gone', async () => {
-    const page = await openPage('/');
+    const page = await stack.openPage('/');
     await page.getByText('初期設定が完了していません').waitFor();
     await page.getByRole('button', { name: '初期設定を開く' }).click();
-    await page.getByRole('heading', { level: 2, name: '初期設定' }).waitFor();
+    await heading(page, '初期設定').waitFor();
     const next = page.getByRole('button', { name: '次へ' });
 
     await page.getByLabel('会社名').fill('株式会社サンプル会計');
@@ -78,7 +50,7 @@ export function settingsTests({ test, context, binary, dist, shots }) {
     await page.getByLabel('住所（メールの送信者表示に使用）').fill('兵庫県神戸市中央区1-2-3');
     await page.getByLabel('電話番号').fill('078-000-0000');
     await page.getByLabel('問い合わせ用メール').fill('info@sample-kaikei.example.jp');
-    await page.screenshot({ path: join(shots, 'setup-company.png') });
+    await shoot(page, 'setup-company');
     await next.click();
     await page.getByText('保存しました').first().waitFor();
 
@@ -101,7 +73,7 @@ export function settingsTests({ test, context, binary, dist, shots }) {
     check(refused !== '', 'the refused key has no message');
     await page.getByText(refused, { exact: true }).first().waitFor();
     check((await keyField.inputValue()) === 'wrong-gemini-key', 'the refused key was emptied');
-    await page.screenshot({ path: join(shots, 'setup-key-refused.png') });
+    await shoot(page, 'setup-key-refused');
     await keyField.fill(kFakeKeys.gemini);
     await saveKey.click();
     await statusBadge(page, '接続OK').waitFor();
@@ -109,9 +81,10 @@ export function settingsTests({ test, context, binary, dist, shots }) {
 
     await page.getByRole('button', { name: '申請済み・発行待ちにする' }).click();
     await statusBadge(page, '発行待ち').waitFor();
-    await page.screenshot({ path: join(shots, 'setup-nta-pending.png') });
+    await shoot(page, 'setup-nta-pending');
     await next.click();
 
+    const { mail } = stack;
     await page.getByLabel('SMTPサーバー').fill(mail.smtpHost);
     await page.getByLabel('ポート').fill(String(mail.smtpPort));
     await page.getByLabel('ユーザー名', { exact: true }).fill(kMailUser);
@@ -121,7 +94,7 @@ export function settingsTests({ test, context, binary, dist, shots }) {
     await saveKey.click();
     await statusBadge(page, '接続OK').waitFor({ timeout: 20000 });
     check((await page.getByLabel('パスワード', { exact: true }).inputValue()) === '', 'the password stays shown');
-    await page.screenshot({ path: join(shots, 'setup-smtp.png'), fullPage: true });
+    await shoot(page, 'setup-smtp', { fullPage: true });
     await next.click();
 
     await page.getByLabel('サービス名').fill('クラウド記帳代行');
@@ -130,11 +103,11 @@ export function settingsTests({ test, context, binary, dist, shots }) {
     await page.getByLabel('次のアクション（CTA）').fill('15分のオンライン面談');
     await next.click();
     await page.getByText('初期設定が完了しました').waitFor();
-    await page.screenshot({ path: join(shots, 'setup-done.png') });
+    await shoot(page, 'setup-done');
     await page.getByRole('button', { name: 'はじめる' }).click();
-    await page.getByRole('heading', { level: 2, name: 'ダッシュボード' }).waitFor();
+    await heading(page, 'ダッシュボード').waitFor();
     await page.getByText('初期設定が完了していません').waitFor({ state: 'detached' });
-    await page.screenshot({ path: join(shots, 'setup-banner-gone.png') });
+    await shoot(page, 'setup-banner-gone');
 
     const after = await snapshot();
     check(after.setupDone && after.tenant.name === '株式会社サンプル会計', JSON.stringify(after.tenant));
@@ -150,35 +123,27 @@ export function settingsTests({ test, context, binary, dist, shots }) {
   });
 
   test('settings: the mailbox test reaches 受信OK through the 10-second poll', async () => {
-    const page = await openPage('/settings');
+    const page = await stack.openPage('/settings');
     const card = page.getByText('送受信テスト', { exact: true }).locator('xpath=ancestor::div[contains(@class,"mantine-Card-root")]');
     await card.getByRole('button', { name: 'テストメールを送る' }).click();
     const state = card.getByTestId('mail-test-state');
     await state.getByText('受信待ち').waitFor();
     check(await card.getByRole('button', { name: 'テストメールを送る' }).isDisabled(), 'sending again is possible while waiting');
     await card.getByText('10秒ごとに受信箱を確認しています（5分届かなければ「未着」になります）').waitFor();
-    await page.screenshot({ path: join(shots, 'settings-mail-test-waiting.png'), fullPage: false });
+    await shoot(page, 'settings-mail-test-waiting');
     await state.getByText('受信OK').waitFor({ timeout: 35000 });
     check(/^受信OKsender@example\.jp 宛て ・ 送信 .+ ・ 受信確認 .+$/.test(await state.textContent()), await state.textContent());
+    const { mail } = stack;
     check(mail.delivered() === 1, `${mail.delivered()} messages in the mailbox`);
-    await page.screenshot({ path: join(shots, 'settings-mail-test-received.png'), fullPage: false });
+    await shoot(page, 'settings-mail-test-received');
     await page.close();
   });
 
   test('settings: the sending rules appear on the e-mail page and in the slot of an approval', async () => {
     // One company with an e-mail address and its AI draft, through the doubles.
-    const port = new URL(fakes.url).port;
-    const form = new FormData();
+    const port = new URL(stack.fakes.url).port;
     const csv = `企業名,住所,URL\n${kCompany},大阪府大阪市北区1-1,http://enrich-osaka.localhost:${port}/\n`;
-    form.append('file', new Blob([csv], { type: 'text/csv' }), 'list.csv');
-    form.append('ai', 'true');
-    form.append('profileId', '');
-    const answer = await fetch(`${server.url}/api/jobs/csv`, {
-      method: 'POST',
-      headers: { Authorization: `Bearer ${server.token}` },
-      body: form,
-    });
-    check(answer.ok, `the CSV job was refused: HTTP ${answer.status}`);
+    await stack.server.importCsv(csv, { ai: true });
     let drafts = [];
     for (let i = 0; i < 120 && drafts.length === 0; i += 1) {
       await sleep(500);
@@ -188,7 +153,7 @@ export function settingsTests({ test, context, binary, dist, shots }) {
 
     // A one-hour window three hours ahead: the next slot is its start, whatever the time now.
     const startHour = (new Date().getHours() + 3) % 24;
-    const page = await openPage('/settings?tab=rules');
+    const page = await stack.openPage('/settings?tab=rules');
     await page.getByRole('tab', { name: '配信ルール', selected: true }).waitFor();
     await page.getByLabel('平日のみ送信').uncheck({ force: true });
     const from = page.getByRole('slider', { name: '開始時刻' });
@@ -204,12 +169,12 @@ export function settingsTests({ test, context, binary, dist, shots }) {
     await page.getByLabel('1日あたりの上限').fill('70');
     await page.getByLabel('送信間隔の最小（秒）').fill('90');
     await page.getByLabel('送信間隔の最大（秒）').fill('150');
-    await page.screenshot({ path: join(shots, 'settings-rules.png'), fullPage: true });
+    await shoot(page, 'settings-rules', { fullPage: true });
     await page.getByRole('button', { name: '保存' }).click();
     await page.getByText('配信ルールを保存しました').waitFor();
 
-    await page.goto(`${ui.origin}/#/mail`);
-    await page.getByRole('heading', { level: 2, name: 'メール配信' }).waitFor();
+    await stack.goto(page, '/mail');
+    await heading(page, 'メール配信').waitFor();
     for (const text of [`毎日 ${startHour}:00〜${startHour + 1}:00`, '上限 7通/時・70通/日', '送信間隔 1.5〜2.5分（ランダム）', '本日の送信 0 / 70']) {
       await page.getByText(text, { exact: true }).waitFor();
     }
@@ -218,14 +183,14 @@ export function settingsTests({ test, context, binary, dist, shots }) {
     await drawer.getByRole('button', { name: '承認して送信予約' }).click();
     await page.getByText('承認して送信予約しました').waitFor();
     await page.getByRole('tab', { name: '送信予約（1）' }).click();
-    const slot = shownTime(slotAt(startHour));
+    const slot = shownStamp(localStamp(slotAt(startHour)));
     await page.getByRole('row').filter({ hasText: kCompany }).getByText(slot).waitFor();
-    await page.screenshot({ path: join(shots, 'mail-scheduled-slot.png'), fullPage: true });
+    await shoot(page, 'mail-scheduled-slot', { fullPage: true });
     await page.close();
   });
 
   test('settings: a domain suppression warns on its company until it is removed', async () => {
-    const page = await openPage('/suppressions');
+    const page = await stack.openPage('/suppressions');
     // The page header's button; the dialog's own comes later in the document.
     const register = page.getByRole('button', { name: '登録' }).first();
     await register.click();
@@ -236,7 +201,7 @@ export function settingsTests({ test, context, binary, dist, shots }) {
     await dialog.getByRole('button', { name: '登録' }).click();
     await page.getByText('配信停止リストに登録しました').waitFor();
     await page.getByRole('row').filter({ hasText: kCompanyDomain }).waitFor();
-    await page.screenshot({ path: join(shots, 'suppressions-domain.png'), fullPage: true });
+    await shoot(page, 'suppressions-domain', { fullPage: true });
 
     // The same entry again is refused in the dialog, and the typed value stays.
     await register.click();
@@ -247,15 +212,15 @@ export function settingsTests({ test, context, binary, dist, shots }) {
     check(await dialog.getByRole('button', { name: '登録' }).isDisabled(), 'a duplicate can be registered');
     await page.keyboard.press('Escape');
 
-    await page.goto(`${ui.origin}/#/companies`);
+    await stack.goto(page, '/companies');
     const row = page.getByRole('row').filter({ hasText: kCompany });
     await row.getByText('配信停止', { exact: true }).waitFor();
-    await page.screenshot({ path: join(shots, 'companies-suppressed.png'), fullPage: true });
+    await shoot(page, 'companies-suppressed', { fullPage: true });
 
-    await page.goto(`${ui.origin}/#/suppressions`);
+    await stack.goto(page, '/suppressions');
     await page.getByRole('row').filter({ hasText: kCompanyDomain }).getByRole('button').click();
     await page.getByRole('row').filter({ hasText: kCompanyDomain }).waitFor({ state: 'detached' });
-    await page.goto(`${ui.origin}/#/companies`);
+    await stack.goto(page, '/companies');
     await row.waitFor();
     check((await row.getByText('配信停止', { exact: true }).count()) === 0, 'the warning stayed after the removal');
     check((await snapshot()).suppressions.length === 0, 'the suppression is still stored');
@@ -264,28 +229,17 @@ export function settingsTests({ test, context, binary, dist, shots }) {
 
   test('settings: screenshots of the settings tabs and the wizard, wide and narrow, light and dark', async () => {
     const tabs = ['services', 'ai', 'rules', 'custom', 'company'];
-    for (const [scheme, size] of [['light', 'wide'], ['dark', 'wide'], ['light', 'narrow'], ['dark', 'narrow']]) {
-      const viewport = size === 'wide' ? { width: 1280, height: 900 } : { width: 390, height: 844 };
-      const page = await openPage('/settings', { ...viewport, scheme });
+    await inEachLook((look) => stack.openPage('/settings', look), async (page, { suffix }) => {
       for (const tab of tabs) {
-        await page.goto(`${ui.origin}/#/settings?tab=${tab}`);
-        await page.getByRole('heading', { level: 2, name: '設定' }).waitFor();
-        await page.screenshot({ path: join(shots, `settings-${tab}-${size}-${scheme}.png`), fullPage: true });
+        await stack.goto(page, `/settings?tab=${tab}`);
+        await heading(page, '設定').waitFor();
+        await shoot(page, `settings-${tab}-${suffix}`, { fullPage: true });
       }
-      await page.goto(`${ui.origin}/#/setup`);
-      await page.getByRole('heading', { level: 2, name: '初期設定' }).waitFor();
-      await page.screenshot({ path: join(shots, `setup-${size}-${scheme}.png`), fullPage: true });
-      await page.close();
-    }
+      await stack.goto(page, '/setup');
+      await heading(page, '初期設定').waitFor();
+      await shoot(page, `setup-${suffix}`, { fullPage: true });
+    });
   });
 
-  return {
-    async close() {
-      await ui?.close();
-      await server?.stop();
-      server?.cleanUp();
-      fakes?.stop();
-      await mail?.stop();
-    },
-  };
+  return stack;
 }
