@@ -18,11 +18,11 @@ std::string id_of(const json& message) {
 constexpr const char* kTooLarge = "シェルに渡すデータが大きすぎます（上限 64 MiB）";
 
 std::string leading_id(std::string_view message) {
-    constexpr std::string_view prefix = "{\"id\":\"";
-    if (message.substr(0, prefix.size()) != prefix) return {};
-    const auto end = message.find('"', prefix.size());
-    if (end == std::string_view::npos || end - prefix.size() > 64) return {};
-    return std::string(message.substr(prefix.size(), end - prefix.size()));
+    constexpr std::string_view kPrefix = "{\"id\":\"";
+    if (message.substr(0, kPrefix.size()) != kPrefix) return {};
+    const auto end = message.find('"', kPrefix.size());
+    if (end == std::string_view::npos || end - kPrefix.size() > 64) return {};
+    return std::string(message.substr(kPrefix.size(), end - kPrefix.size()));
 }
 
 // Runs the handler, turning an escaped exception into an error the page can show.

@@ -50,7 +50,7 @@ Json answer(const std::string& model, int status, Json body = nullptr, int repea
     return out;
 }
 
-Json J(const char* text) { return Json::parse(text); }
+Json parse_json(const char* text) { return Json::parse(text); }
 
 Json google_error(int code, const std::string& message) {
     return {{"error", {{"code", code}, {"message", message}, {"status", "X"}}}};
@@ -432,20 +432,20 @@ TEST_F(GeminiClientTest, RepliesOfEveryShape) {
          false,
          {5, 0}},
         {"no parts",
-         answer(m, 200, J(R"({"candidates": [{"finishReason": "SAFETY"}]})")),
+         answer(m, 200, parse_json(R"({"candidates": [{"finishReason": "SAFETY"}]})")),
          "Gemini の応答が空です（finishReason=SAFETY）",
          false,
          false,
          {}},
         {"only a thought part",
-         answer(m, 200, J(R"({"candidates": [{"content": {"parts": [
+         answer(m, 200, parse_json(R"({"candidates": [{"content": {"parts": [
                             {"text": "{}", "thought": true}]}}]})")),
          "Gemini の応答が空です（finishReason=）",
          false,
          false,
          {}},
         {"parts of the wrong types are passed over",
-         answer(m, 200, J(R"({"candidates": [{"content": {"parts": [
+         answer(m, 200, parse_json(R"({"candidates": [{"content": {"parts": [
                             {"text": 5}, "x", {"text": "{\"a\": 1}", "thought": false}]}}]})")),
          nullptr,
          false,
@@ -601,12 +601,12 @@ TEST_F(GeminiClientTest, ListModelsAnswers) {
         {"refused", list("denied", 403), {}, "モデル一覧の取得に失敗: 403 denied"},
         {"not JSON", list("<html>"), {}, "モデル一覧の取得に失敗: 200 <html>"},
         {"one repeat after a 503",
-         Json::array({list("busy", 503), list(J(R"({"models": [{"name": "models/m1",
+         Json::array({list("busy", 503), list(parse_json(R"({"models": [{"name": "models/m1",
                                  "supportedGenerationMethods": ["generateContent"]}]})"))}),
          {"m1"},
          nullptr},
         {"entries of the wrong shape are passed over",
-         list(J(R"({"models": ["m0",
+         list(parse_json(R"({"models": ["m0",
                 {"name": 5, "supportedGenerationMethods": ["generateContent"]},
                 {"name": "models/m2", "supportedGenerationMethods": "generateContent"},
                 {"name": "m3", "supportedGenerationMethods": ["countTokens", "generateContent"]},

@@ -34,6 +34,8 @@ size_t read_upload(char* buffer, size_t size, size_t count, void* data) {
         return CURL_READFUNC_ABORT;
     }
     const size_t n = std::min(size * count, upload.bytes.size() - upload.offset);
+    // Raw bytes into curl's buffer, sized by the return value: no terminator belongs there.
+    // NOLINTNEXTLINE(bugprone-not-null-terminated-result)
     std::memcpy(buffer, upload.bytes.data() + upload.offset, n);
     upload.offset += n;
     return n;

@@ -59,7 +59,7 @@ std::shared_ptr<cairo_font_face_t> open_face(const FontCandidate& c) {
         release(ft.release());
         return nullptr;
     }
-    ft.release();
+    static_cast<void>(ft.release());  // cairo's user data owns it now
     return {face, cairo_font_face_destroy};
 }
 
