@@ -14,6 +14,7 @@
 #include "leadgen/scrape/page_reader.hpp"
 #include "leadgen/scrape/url.hpp"
 #include "ordered_set.hpp"
+#include "leadgen/text/joined.hpp"
 
 namespace leadgen {
 namespace {
@@ -52,11 +53,9 @@ struct Findings {
     }
 };
 
-std::string joined(const std::vector<std::string>& values) {
-    if (values.empty()) return "-";
-    std::string out;
-    for (const auto& value : values) out += (out.empty() ? "" : ",") + value;
-    return out;
+// A list for the log line: comma-separated, or "-" when empty.
+std::string log_list(const std::vector<std::string>& values) {
+    return values.empty() ? "-" : joined(values, ",");
 }
 
 void finish(Findings& findings, long long excerpt_chars, ScrapeResult& result) {
@@ -133,8 +132,8 @@ ScrapeResult WebScraper::scrape(const std::string& start_url) {
 
     finish(findings, config_.excerpt_chars, result);
     log->info("スクレイピング完了: {} ({}ページ, TEL={}, FAX={}, MAIL={}, FORM={}{})", result.url,
-              result.pages_visited, joined(result.phone_numbers), joined(result.fax_numbers),
-              joined(result.emails), joined(result.contact_form_urls),
+              result.pages_visited, log_list(result.phone_numbers), log_list(result.fax_numbers),
+              log_list(result.emails), log_list(result.contact_form_urls),
               result.sales_refusal.empty() ? "" : ", 営業お断り表記あり");
     return result;
 }

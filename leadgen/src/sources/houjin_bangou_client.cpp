@@ -12,6 +12,7 @@
 #include "leadgen/sources/calendar.hpp"
 #include "leadgen/sources/corporation_xml.hpp"
 #include "leadgen/text/utf8.hpp"
+#include "leadgen/text/joined.hpp"
 
 namespace leadgen {
 namespace {
@@ -57,12 +58,6 @@ std::string without_secret(std::string text, const std::string& secret) {
         text.replace(at, secret.size(), "***");
     }
     return text;
-}
-
-std::string joined(const std::vector<std::string>& items) {
-    std::string out;
-    for (const auto& item : items) out += (out.empty() ? "" : ",") + item;
-    return out;
 }
 
 bool contains(const std::vector<std::string>& items, const std::string& value) {
@@ -125,7 +120,7 @@ std::vector<Lead> HoujinBangouClient::fetch_leads(
     get_logger("nta")->info("国税庁API: {}〜{} / エリア={} / 区分={} → 対象 {} 件",
                             iso_date(std::chrono::year_month_day{start}),
                             iso_date(std::chrono::year_month_day{end}), config_.area_code,
-                            joined(config_.process_codes), kept.size());
+                            joined(config_.process_codes, ","), kept.size());
     return kept;
 }
 

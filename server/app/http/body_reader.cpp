@@ -4,16 +4,11 @@
 #include <cmath>
 
 #include "leadgen/text/utf8.hpp"
+#include "leadgen/text/joined.hpp"
 
 namespace kovanta {
 
 namespace {
-
-std::string joined(const std::vector<std::string>& values) {
-    std::string out;
-    for (const auto& v : values) out += (out.empty() ? "" : ", ") + v;
-    return out;
-}
 
 // Whether brackets outside strings nest deeper than `limit`; looked at before anything is built.
 bool nesting_exceeds(std::string_view text, int limit) {
@@ -154,7 +149,7 @@ std::string BodyReader::choice(const std::string& field, const std::vector<std::
             if (a == value) return value;
         }
     }
-    problem(field, "次のいずれかを指定してください: " + joined(allowed), "literal_error");
+    problem(field, "次のいずれかを指定してください: " + leadgen::joined(allowed, ", "), "literal_error");
     return fallback.value_or("");
 }
 

@@ -6,6 +6,7 @@
 #include "app/db/records/credential.hpp"
 #include "app/jobs/json_fields.hpp"
 #include "leadgen/text/trim.hpp"
+#include "leadgen/text/joined.hpp"
 
 namespace kovanta {
 
@@ -17,15 +18,6 @@ using json_fields::text;
 using json_fields::texts;
 using json_fields::whole;
 
-
-std::string joined(const std::vector<std::string>& items, const char* separator) {
-    std::string out;
-    for (const auto& item : items) {
-        if (!out.empty()) out += separator;
-        out += item;
-    }
-    return out;
-}
 
 std::vector<std::string> cleaned(const std::vector<std::string>& items) {
     std::vector<std::string> out;
@@ -79,7 +71,7 @@ BuiltRequest build_places(db::UnitOfWork& uow, const std::string& tenant_id, con
 
     JobParams params{PlacesParams{keywords, areas, pages, flag(raw, "excludeBranches", true)},
                      flag(raw, "ai", true), text(raw, "profileId", ""), ""};
-    std::string condition = joined(keywords, "・") + " × " + std::to_string(areas.size()) +
+    std::string condition = leadgen::joined(keywords, "・") + " × " + std::to_string(areas.size()) +
                             "地域 × " + std::to_string(pages) + "ページ";
     return {std::move(condition), std::move(params)};
 }
@@ -101,7 +93,7 @@ BuiltRequest build_nta(db::UnitOfWork& uow, const std::string& tenant_id, const 
     JobParams params{RegistryParams{prefecture, triggers, days, code->second, process_codes},
                      flag(raw, "ai", true), text(raw, "profileId", ""), ""};
     std::string condition =
-        prefecture + " / " + joined(triggers, "・") + " / 過去" + std::to_string(days) + "日";
+        prefecture + " / " + leadgen::joined(triggers, "・") + " / 過去" + std::to_string(days) + "日";
     return {std::move(condition), std::move(params)};
 }
 
@@ -121,7 +113,7 @@ BuiltRequest build_news(db::UnitOfWork& uow, const std::string& tenant_id, const
 
     JobParams params{NewsParams{areas, events, period}, flag(raw, "ai", true),
                      text(raw, "profileId", ""), ""};
-    std::string condition = "ニュース / " + joined(areas, "・") + " / " + joined(events, "・") +
+    std::string condition = "ニュース / " + leadgen::joined(areas, "・") + " / " + leadgen::joined(events, "・") +
                             " / " + news_periods().at(period);
     return {std::move(condition), std::move(params)};
 }

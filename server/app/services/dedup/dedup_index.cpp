@@ -8,6 +8,7 @@
 #include "app/db/records/lead_alias.hpp"
 #include "app/db/stamps.hpp"
 #include "app/services/dedup/dedup_keys.hpp"
+#include "leadgen/text/joined.hpp"
 
 namespace kovanta {
 
@@ -41,12 +42,6 @@ bool append_new(std::vector<std::string>& existing, const std::vector<std::strin
 std::string trigger_of(const leadgen::Lead& lead) {
     const auto& date = lead.change_date.empty() ? lead.update_date : lead.change_date;
     return date.empty() ? lead.event_label : lead.event_label + "（" + date + "）";
-}
-
-std::string joined(const std::vector<std::string>& labels, const char* separator) {
-    std::string out;
-    for (const auto& label : labels) out += (out.empty() ? "" : separator) + label;
-    return out;
 }
 
 }  // namespace
@@ -136,7 +131,7 @@ std::vector<std::string> merge_lead(db::UnitOfWork& uow, DedupIndex& index,
 
     std::string detail = source_label + "で取得した「" + lead.name + "」を同じ企業として統合（" +
                          duplicate.reason + "）";
-    if (!labels.empty()) detail += "。追加した情報: " + joined(labels, "・");
+    if (!labels.empty()) detail += "。追加した情報: " + leadgen::joined(labels, "・");
     log_activity(uow, c.tenant_id, c.id, "収集", detail, kSystemUser);
     return labels;
 }

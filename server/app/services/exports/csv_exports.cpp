@@ -12,6 +12,7 @@
 #include "app/db/row.hpp"
 #include "leadgen/csv/csv.hpp"
 #include "platform/local_time.hpp"
+#include "leadgen/text/joined.hpp"
 
 namespace kovanta {
 
@@ -25,12 +26,6 @@ const std::vector<std::string> kActivityHeader = {"日時", "担当者", "種類
 namespace {
 
 constexpr const char* kByteOrderMark = "\xEF\xBB\xBF";
-
-std::string joined(const std::vector<std::string>& values, const char* separator = " / ") {
-    std::string out;
-    for (const auto& v : values) out += (out.empty() ? "" : separator) + v;
-    return out;
-}
 
 std::string data_row(const std::vector<std::string>& cells) {
     return leadgen::defused_csv_row(cells);
@@ -50,10 +45,10 @@ std::unordered_map<std::string, std::string> contact_cells(SQLite::Database& db,
             auto value = db::text_or(q.getColumn(i));
             if (!value.empty()) parts.push_back(std::move(value));
         }
-        persons[q.getColumn(0).getString()].push_back(joined(parts, " "));
+        persons[q.getColumn(0).getString()].push_back(leadgen::joined(parts, " "));
     }
     std::unordered_map<std::string, std::string> cells;
-    for (auto& [company, list] : persons) cells[company] = joined(list);
+    for (auto& [company, list] : persons) cells[company] = leadgen::joined(list, " / ");
     return cells;
 }
 
@@ -82,11 +77,11 @@ std::string export_companies_csv(Ctx& ctx, const std::optional<std::vector<std::
     for (const auto& c : companies) {
         const auto warnings = company_warnings(c, suppressions);
         const auto contact = contacts.find(c.id);
-        csv += data_row({c.name, c.industry, c.address, c.url, joined(c.phones), joined(c.faxes),
-                         joined(c.emails), joined(c.forms), c.source, c.source_detail, c.trigger,
+        csv += data_row({c.name, c.industry, c.address, c.url, leadgen::joined(c.phones, " / "), leadgen::joined(c.faxes, " / "),
+                         leadgen::joined(c.emails, " / "), leadgen::joined(c.forms, " / "), c.source, c.source_detail, c.trigger,
                          c.status, c.owner, c.next_call_at, c.last_contact_at, c.sales_refusal,
                          warnings.unsubscribed ? "あり" : "", warnings.call_ng ? "あり" : "",
-                         joined(c.tags), contact == contacts.end() ? "" : contact->second,
+                         leadgen::joined(c.tags, " / "), contact == contacts.end() ? "" : contact->second,
                          c.created_at});
     }
     log_activity(ctx.db, ctx.tenant.id, std::nullopt, "データ出力",
