@@ -16,10 +16,6 @@ namespace kovanta {
 
 namespace {
 
-void log_setting(Ctx& ctx, const std::string& detail) {
-    log_activity(ctx.db, ctx.tenant.id, std::nullopt, kSettingsActivity, detail, ctx.user.name);
-}
-
 void mark_pending(Ctx& ctx, const std::string& key) {
     if (auto row = get_credential(ctx.db, ctx.tenant.id, key)) {
         row->status = kStatusPending;

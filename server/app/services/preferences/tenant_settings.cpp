@@ -11,13 +11,9 @@
 
 namespace kovanta {
 
-namespace {
-
 void log_setting(Ctx& ctx, const std::string& detail) {
     log_activity(ctx.db, ctx.tenant.id, std::nullopt, kSettingsActivity, detail, ctx.user.name);
 }
-
-}  // namespace
 
 db::Tenant current_tenant(Ctx& ctx) {
     auto tenant = db::find_tenant(ctx.db.db(), ctx.tenant.id);

@@ -13,6 +13,9 @@ namespace kovanta {
 
 inline constexpr const char* kSettingsActivity = "設定変更";
 
+// Logs a change of settings (設定変更) by the request's user.
+void log_setting(Ctx& ctx, const std::string& detail);
+
 // The tenant as stored now, read inside the request's transaction: the worker writes options
 // (bounce and mailbox-test states) of its own, which a change must not overwrite with the copy
 // taken when the request began.
