@@ -5,7 +5,7 @@
 namespace leadgen {
 namespace {
 
-using Json = nlohmann::ordered_json;
+using OrderedJson = nlohmann::ordered_json;
 
 TEST(CallMemoTest, SectionsInOrderEmptyOnesLeftOut) {
     struct Case {
@@ -40,7 +40,7 @@ TEST(CallMemoTest, SectionsInOrderEmptyOnesLeftOut) {
         {"answers that are not objects", "[]", "null", ""},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(format_call_memo(Json::parse(c.analysis), Json::parse(c.messages)), c.expected)
+        EXPECT_EQ(format_call_memo(OrderedJson::parse(c.analysis), OrderedJson::parse(c.messages)), c.expected)
             << c.name;
     }
 }

@@ -20,7 +20,7 @@ using testing::kGeminiTestKey;
 using testing::ScopedGeminiUrl;
 using testing::sent_generations;
 using testing::SleepRecorder;
-using Json = nlohmann::ordered_json;
+using OrderedJson = nlohmann::ordered_json;
 
 std::string testdata(const std::string& name) {
     const auto path =
@@ -32,7 +32,7 @@ std::string testdata(const std::string& name) {
     return text.str();
 }
 
-const Json kServiceInfo = Json::parse(R"({
+const OrderedJson kServiceInfo = OrderedJson::parse(R"({
     "name": "株式会社サンプル商事",
     "service_name": "勤怠クラウド",
     "strengths": ["導入支援 {message_rules}", "月額3,000円から"],
@@ -105,7 +105,7 @@ TEST_F(MessageWriterTest, GoldenPrompts) {
     GenerationConfig lengths;
     lengths.email_body_chars = "200〜300";
     lengths.form_body_max_chars = 400;
-    Json refused_writing = Json::parse(kWriting);
+    OrderedJson refused_writing = OrderedJson::parse(kWriting);
     for (const char* key : {"email_subject", "email_body", "form_subject", "form_body"}) {
         refused_writing[key] = "";
     }
@@ -118,12 +118,12 @@ TEST_F(MessageWriterTest, GoldenPrompts) {
         const char* writing_system_file;
         const char* writing_user_file;
         const char* expected_skip_reason;
-        Json expected_messages;
+        OrderedJson expected_messages;
     };
     const Case cases[] = {
         {"site, event, braces in the name and the service information", site_lead(), lengths,
          kSiteAnalysis, "analysis_user_site.txt", "writing_system_site.txt",
-         "writing_user_site.txt", "", Json::parse(kWriting)},
+         "writing_user_site.txt", "", OrderedJson::parse(kWriting)},
         {"no site, sales refusal", refusing_lead(), GenerationConfig{}, kBareAnalysis,
          "analysis_user_bare.txt", "writing_system_refusal.txt", "writing_user_bare.txt",
          "営業お断り表記あり", refused_writing},
@@ -136,7 +136,7 @@ TEST_F(MessageWriterTest, GoldenPrompts) {
 
         EXPECT_TRUE(result.success) << c.name << ": " << result.error;
         EXPECT_EQ(result.error, "") << c.name;
-        EXPECT_EQ(result.analysis.dump(), Json::parse(c.analysis_reply).dump()) << c.name;
+        EXPECT_EQ(result.analysis.dump(), OrderedJson::parse(c.analysis_reply).dump()) << c.name;
         EXPECT_EQ(result.messages.dump(), c.expected_messages.dump()) << c.name;
         EXPECT_EQ(result.messages_skipped_reason, c.expected_skip_reason) << c.name;
 
@@ -165,7 +165,7 @@ TEST_F(MessageWriterTest, SchemasTemperaturesAndLabelsOnTheWire) {
     for (std::size_t i = 0; i < 2; ++i) {
         const auto& generation = sent[i].json["generationConfig"];
         EXPECT_EQ(generation["responseSchema"].dump(),
-                  Json::parse(testdata(expected[i].schema_file)).dump())
+                  OrderedJson::parse(testdata(expected[i].schema_file)).dump())
             << expected[i].schema_file;
         EXPECT_EQ(generation["temperature"], expected[i].temperature);
     }
@@ -185,7 +185,7 @@ TEST_F(MessageWriterTest, SalesRefusalWithSkippingOffKeepsTheDrafts) {
 
     EXPECT_TRUE(result.success);
     EXPECT_EQ(result.messages_skipped_reason, "");
-    EXPECT_EQ(result.messages.dump(), Json::parse(kWriting).dump());
+    EXPECT_EQ(result.messages.dump(), OrderedJson::parse(kWriting).dump());
     const auto sent = sent_generations(fakes_);
     ASSERT_EQ(sent.size(), 2u);
     EXPECT_NE(sent[1].system_prompt().find("\n# メール（email_*）\n"), std::string::npos);

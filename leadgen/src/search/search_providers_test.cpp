@@ -20,9 +20,9 @@ using testing::fresh_fakes;
 using testing::ScopedEnv;
 using testing::SleepRecorder;
 
-constexpr const char* kQuery = "テスト商事 兵庫県神戸市";
+constexpr const char* kProviderQuery = "テスト商事 兵庫県神戸市";
 
-Secrets test_secrets() {
+Secrets provider_secrets() {
     Secrets secrets;
     secrets.serper_api_key = "test-serper-key";
     secrets.brave_api_key = "test-brave-key";
@@ -36,7 +36,7 @@ std::unique_ptr<SearchProvider> make_provider(const std::string& name, UsageTrac
     SearchConfig config;
     config.provider = name;
     config.results_per_query = results_per_query;
-    return create_provider(config, test_secrets(), create_session(kApiUserAgent), tracker);
+    return create_provider(config, provider_secrets(), create_session(kApiUserAgent), tracker);
 }
 
 std::string header(const nlohmann::json& request, const std::string& name) {
@@ -67,12 +67,12 @@ TEST_F(SearchProviders, SerperPostsTheQueryAndBooksTheCreditsItWasCharged) {
     fakes_.set_config({{"serper",
                         {{"credits", 3},
                          {"search",
-                          {{kQuery,
+                          {{kProviderQuery,
                             {{{"link", "https://a.jp/"}, {"title", "A社"}, {"snippet", "説明"}},
                              {{"title", "リンクなし"}, {"link", 7}}}}}}}}});
     auto provider = make_provider("serper", &tracker_);
 
-    const auto results = provider->search(kQuery);
+    const auto results = provider->search(kProviderQuery);
 
     ASSERT_EQ(results.size(), 2u);
     EXPECT_EQ(results[0].url, "https://a.jp/");
@@ -86,12 +86,12 @@ TEST_F(SearchProviders, SerperPostsTheQueryAndBooksTheCreditsItWasCharged) {
     EXPECT_EQ(header(requests[0], "X-API-KEY"), "test-serper-key");
     EXPECT_EQ(header(requests[0], "Content-Type"), "application/json");
     EXPECT_EQ(nlohmann::json::parse(requests[0]["body"].get<std::string>()),
-              (nlohmann::json{{"q", kQuery}, {"gl", "jp"}, {"hl", "ja"}, {"num", 5}}));
+              (nlohmann::json{{"q", kProviderQuery}, {"gl", "jp"}, {"hl", "ja"}, {"num", 5}}));
     const auto booked = tracker_.records();
     ASSERT_EQ(booked.size(), 1u);
     EXPECT_EQ(booked[0].service, "serper");
     EXPECT_EQ(booked[0].units, 3);
-    EXPECT_EQ(booked[0].detail, kQuery);
+    EXPECT_EQ(booked[0].detail, kProviderQuery);
 }
 
 TEST_F(SearchProviders, SerperBooksOneCreditWhenTheAnswerNamesNone) {
@@ -111,13 +111,13 @@ TEST_F(SearchProviders, SerperBooksOneCreditWhenTheAnswerNamesNone) {
 TEST_F(SearchProviders, BraveGetsWithTheTokenHeaderAndStripsMarkup) {
     fakes_.set_config({{"brave",
                         {{"web",
-                          {{kQuery,
+                          {{kProviderQuery,
                             {{{"url", "https://b.jp/"},
                               {"title", "<strong>テスト商事</strong> | 公式"},
                               {"description", "神戸の<b class=\"x\">会社</b> 1 < 2"}}}}}}}}});
     auto provider = make_provider("brave", &tracker_, 50);
 
-    const auto results = provider->search(kQuery);
+    const auto results = provider->search(kProviderQuery);
 
     ASSERT_EQ(results.size(), 1u);
     EXPECT_EQ(results[0].url, "https://b.jp/");
@@ -128,7 +128,7 @@ TEST_F(SearchProviders, BraveGetsWithTheTokenHeaderAndStripsMarkup) {
     EXPECT_EQ(requests[0]["method"], "GET");
     EXPECT_EQ(
         requests[0]["query"],
-        (nlohmann::json{{"q", kQuery}, {"country", "JP"}, {"search_lang", "jp"}, {"count", "10"}}));
+        (nlohmann::json{{"q", kProviderQuery}, {"country", "JP"}, {"search_lang", "jp"}, {"count", "10"}}));
     EXPECT_EQ(header(requests[0], "X-Subscription-Token"), "test-brave-key");
     EXPECT_EQ(header(requests[0], "Accept"), "application/json");
     ASSERT_EQ(tracker_.size(), 1u);
@@ -140,17 +140,17 @@ TEST_F(SearchProviders, GoogleCseSendsKeyAndEngineAsQueryParameters) {
     fakes_.set_config(
         {{"google_cse",
           {{"items",
-            {{kQuery, {{{"link", "https://g.jp/"}, {"title", "G"}, {"snippet", "S"}}}}}}}}});
+            {{kProviderQuery, {{{"link", "https://g.jp/"}, {"title", "G"}, {"snippet", "S"}}}}}}}}});
     auto provider = make_provider("google_cse", &tracker_, 0);
 
-    const auto results = provider->search(kQuery);
+    const auto results = provider->search(kProviderQuery);
 
     EXPECT_EQ(urls_of(results), std::vector<std::string>{"https://g.jp/"});
     const auto requests = fakes_.requests("/customsearch/v1");
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0]["query"], (nlohmann::json{{"key", "test-google-key"},
                                                     {"cx", "test-cse-id"},
-                                                    {"q", kQuery},
+                                                    {"q", kProviderQuery},
                                                     {"num", "1"},
                                                     {"lr", "lang_ja"},
                                                     {"gl", "jp"}}));
@@ -303,7 +303,7 @@ TEST(CreateProvider, PicksByNameInAnyCaseAndRefusesOthers) {
         config.provider = c.setting;
         UsageTracker tracker;
         const auto provider =
-            create_provider(config, test_secrets(), create_session(kApiUserAgent), &tracker);
+            create_provider(config, provider_secrets(), create_session(kApiUserAgent), &tracker);
         EXPECT_EQ(provider->name(), c.name) << c.setting;
         EXPECT_TRUE(provider->configured()) << c.setting;
         EXPECT_EQ(provider->tracker(), &tracker) << c.setting;
@@ -312,7 +312,7 @@ TEST(CreateProvider, PicksByNameInAnyCaseAndRefusesOthers) {
     SearchConfig bing;
     bing.provider = "Bing";
     try {
-        create_provider(bing, test_secrets(), create_session(kApiUserAgent));
+        create_provider(bing, provider_secrets(), create_session(kApiUserAgent));
         ADD_FAILURE() << "no error";
     } catch (const ConfigError& error) {
         EXPECT_STREQ(error.what(),
@@ -322,7 +322,7 @@ TEST(CreateProvider, PicksByNameInAnyCaseAndRefusesOthers) {
 
 TEST(CreateProvider, ConfiguredNeedsEveryKeyOfTheProvider) {
     const auto configured = [](const char* name, const std::function<void(Secrets&)>& change) {
-        Secrets secrets = test_secrets();
+        Secrets secrets = provider_secrets();
         change(secrets);
         SearchConfig config;
         config.provider = name;

@@ -23,7 +23,7 @@ using testing::SleepRecorder;
 constexpr const char* kAppId = "nta-secret-4711";
 const year_month_day kToday{year(2026), month(3), day(10)};
 
-HoujinBangouClient make_client(const std::string& base_url, LeadSourceConfig config,
+HoujinBangouClient make_houjin_client(const std::string& base_url, LeadSourceConfig config,
                                UsageTracker* tracker = nullptr) {
     return HoujinBangouClient(create_session(kApiUserAgent), kAppId, std::move(config), tracker,
                               base_url);
@@ -97,7 +97,7 @@ TEST(HoujinBangouClient, RequestUsageAndLeads) {
     auto& fakes =
         registry({record("1000000000001", "01", "2026-03-04", "2026-03-05", "株式会社甲")});
     UsageTracker tracker;
-    auto client = make_client(fakes.base_url(), {.days_back = 7, .area_code = "28"}, &tracker);
+    auto client = make_houjin_client(fakes.base_url(), {.days_back = 7, .area_code = "28"}, &tracker);
     LogCapture log("nta");
     const auto leads = client.fetch_leads(kToday);
 
@@ -150,7 +150,7 @@ TEST(HoujinBangouClient, PagesAndChunks) {
                                 record("1000000000002", "12", "2026-03-02", "2026-03-05"),
                                 record("1000000000003", "01", "2026-03-03", "2026-03-05")},
                                c.page_size);
-        auto client = make_client(fakes.base_url(), {.days_back = c.days_back});
+        auto client = make_houjin_client(fakes.base_url(), {.days_back = c.days_back});
         EXPECT_EQ(client.fetch_leads(kToday).size(), 3u);
         EXPECT_EQ(requested_ranges(fakes), c.expected_requests);
     }
@@ -178,7 +178,7 @@ TEST(HoujinBangouClient, FilteringNewestAndOrder) {
             record("6", "12", "2026-03-07", "2026-03-08", "新名"),
         });
         auto client =
-            make_client(fakes.base_url(), {.days_back = 60, .include_kinds = c.include_kinds});
+            make_houjin_client(fakes.base_url(), {.days_back = 60, .include_kinds = c.include_kinds});
         std::vector<std::string> got;
         for (const auto& lead : client.fetch_leads(kToday)) {
             got.push_back(lead.corporate_number + " " + lead.name);
@@ -205,7 +205,7 @@ TEST(HoujinBangouClient, SameNumberInTwoRanges) {
         fakes.script(
             {{{"path", "/4/diff"}, {"body", xml_page(xml_record("9", c.first_update, "前"))}},
              {{"path", "/4/diff"}, {"body", xml_page(xml_record("9", c.second_update, "後"))}}});
-        auto client = make_client(fakes.base_url(), {.days_back = 60});
+        auto client = make_houjin_client(fakes.base_url(), {.days_back = 60});
         const auto leads = client.fetch_leads(kToday);
         ASSERT_EQ(leads.size(), 1u);
         EXPECT_EQ(leads[0].name, c.expected) << c.first_update << " " << c.second_update;
@@ -221,7 +221,7 @@ TEST(HoujinBangouClient, RejectedIdThrowsAtOnce) {
         auto& fakes = fresh_fakes();
         fakes.script({{"path", "/4/diff"}, {"status", status}, {"body", kAppId}});
         UsageTracker tracker;
-        auto client = make_client(fakes.base_url(), {.days_back = 120}, &tracker);
+        auto client = make_houjin_client(fakes.base_url(), {.days_back = 120}, &tracker);
         try {
             client.fetch_leads(kToday);
             ADD_FAILURE() << "no exception for " << status;
@@ -236,7 +236,7 @@ TEST(HoujinBangouClient, RejectedIdThrowsAtOnce) {
     // The double itself refuses an id it does not know.
     auto& fakes = registry(nlohmann::json::array());
     fakes.set_config({{"nta", {{"app_id", "another-id"}}}});
-    EXPECT_THROW(make_client(fakes.base_url(), {}).fetch_leads(kToday), TaxApiError);
+    EXPECT_THROW(make_houjin_client(fakes.base_url(), {}).fetch_leads(kToday), TaxApiError);
 
     try {
         // NOLINTNEXTLINE(bugprone-unused-raii): constructed only to see the constructor refuse
@@ -293,7 +293,7 @@ TEST(HoujinBangouClient, TroubleLosesOnlyThatRange) {
         LogCapture log("nta");
         LogCapture http("http");
         auto client =
-            make_client(c.base_url.empty() ? fakes.base_url() : c.base_url, {.days_back = 60});
+            make_houjin_client(c.base_url.empty() ? fakes.base_url() : c.base_url, {.days_back = 60});
         EXPECT_EQ(client.fetch_leads(kToday).size(), c.expected_leads);
         const auto lines = log.messages();
         ASSERT_FALSE(lines.empty());

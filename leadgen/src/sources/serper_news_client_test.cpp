@@ -20,7 +20,7 @@ using testing::LogCapture;
 using testing::SleepRecorder;
 
 constexpr const char* kGenerate = "/v1beta/models/gemini-3.5-flash-lite:generateContent";
-const std::chrono::year_month_day kToday{std::chrono::year(2026), std::chrono::month(3),
+const std::chrono::year_month_day kNewsToday{std::chrono::year(2026), std::chrono::month(3),
                                          std::chrono::day(10)};
 
 // Points the model client at kovanta-fakes for the lifetime of the object.
@@ -47,7 +47,7 @@ class GeminiAtFakes {
     std::unique_ptr<GeminiClient> client_;
 };
 
-SerperNewsClient make_client(const std::string& base_url, NewsConfig config, GeminiClient* model,
+SerperNewsClient make_news_client(const std::string& base_url, NewsConfig config, GeminiClient* model,
                              UsageTracker* tracker = nullptr, std::string key = "test-serper-key") {
     return SerperNewsClient(create_session(kApiUserAgent), std::move(key), std::move(config), model,
                             tracker, base_url);
@@ -89,7 +89,7 @@ TEST(ArticleToLead, Cases) {
         {"", "", "", "", "", "ニュース"},
     };
     for (const auto& c : cases) {
-        const Lead lead = article_to_lead(a, "株式会社甲", c.event, c.location, kToday);
+        const Lead lead = article_to_lead(a, "株式会社甲", c.event, c.location, kNewsToday);
         EXPECT_EQ(lead.prefecture, c.prefecture) << c.location;
         EXPECT_EQ(lead.city, c.city) << c.location;
         EXPECT_EQ(lead.street, c.street) << c.location;
@@ -102,7 +102,7 @@ TEST(ArticleToLead, Cases) {
         EXPECT_EQ(lead.process_code, "");
     }
     const Article long_title{std::string(300, 'x'), "", "l", "媒体", ""};
-    const Lead cut = article_to_lead(long_title, "甲", "", "", kToday);
+    const Lead cut = article_to_lead(long_title, "甲", "", "", kNewsToday);
     EXPECT_EQ(cut.source_detail, "媒体「" + std::string(197, 'x'));
     EXPECT_EQ(cut.change_date, "");
 }
@@ -154,9 +154,9 @@ TEST(SerperNewsClient, SearchesBatchesAndItems) {
     UsageTracker tracker;
     GeminiAtFakes gemini(fakes);
     auto client =
-        make_client(fakes.base_url(), {.areas = areas, .period = "month"}, gemini.get(), &tracker);
+        make_news_client(fakes.base_url(), {.areas = areas, .period = "month"}, gemini.get(), &tracker);
     LogCapture log("news");
-    const auto leads = client.fetch_leads(kToday);
+    const auto leads = client.fetch_leads(kNewsToday);
 
     const auto searches = fakes.requests("/news");
     ASSERT_EQ(searches.size(), 10u);
@@ -227,9 +227,9 @@ TEST(SerperNewsClient, MissingKeysThrow) {
          "Gemini のAPIキーが未登録です（記事から企業名を取り出すのに使います）"},
     };
     for (const auto& c : cases) {
-        auto client = make_client(fakes.base_url(), {}, c.model, nullptr, c.key);
+        auto client = make_news_client(fakes.base_url(), {}, c.model, nullptr, c.key);
         try {
-            client.fetch_leads(kToday);
+            client.fetch_leads(kNewsToday);
             ADD_FAILURE() << "no exception for " << c.message;
         } catch (const NewsSourceError& e) {
             EXPECT_STREQ(e.what(), c.message);
@@ -274,8 +274,8 @@ TEST(SerperNewsClient, MalformedModelItems) {
         fakes.set_config({{"serper", {{"news", {{"*", 3}}}}}, {"gemini", {{"reply", c.reply}}}});
         SleepRecorder sleeps;
         GeminiAtFakes gemini(fakes);
-        auto client = make_client(fakes.base_url(), {.events = {"本社移転"}}, gemini.get());
-        const auto leads = client.fetch_leads(kToday);
+        auto client = make_news_client(fakes.base_url(), {.events = {"本社移転"}}, gemini.get());
+        const auto leads = client.fetch_leads(kNewsToday);
         std::vector<std::string> names;
         for (const auto& lead : leads) names.push_back(lead.name);
         EXPECT_EQ(names, c.expected);
@@ -308,9 +308,9 @@ TEST(SerperNewsClient, ModelErrorsPassThrough) {
         if (!c.script.is_null()) fakes.script(c.script);
         SleepRecorder sleeps;
         GeminiAtFakes gemini(fakes);
-        auto client = make_client(fakes.base_url(), {.events = {"新工場"}}, gemini.get());
+        auto client = make_news_client(fakes.base_url(), {.events = {"新工場"}}, gemini.get());
         try {
-            client.fetch_leads(kToday);
+            client.fetch_leads(kNewsToday);
             ADD_FAILURE() << "no exception";
         } catch (const LlmFatalError&) {
             EXPECT_TRUE(c.fatal);
@@ -366,7 +366,7 @@ TEST(SerperNewsClient, SearchTroubleAndPeriods) {
         if (!c.script.is_null()) fakes.script(c.script);
         SleepRecorder sleeps;
         LogCapture log("news");
-        auto client = make_client(c.base_url.empty() ? fakes.base_url() : c.base_url,
+        auto client = make_news_client(c.base_url.empty() ? fakes.base_url() : c.base_url,
                                   {.events = {"本社移転", "新工場"}, .period = c.period}, nullptr);
         EXPECT_EQ(client.fetch_articles().size(), c.expected_articles);
         for (const auto& request : fakes.requests("/news")) {

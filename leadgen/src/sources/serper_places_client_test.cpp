@@ -17,7 +17,7 @@ using testing::SleepRecorder;
 
 constexpr const char* kKey = "test-serper-key";
 
-SerperPlacesClient make_client(const std::string& base_url, PlacesConfig config,
+SerperPlacesClient make_places_client(const std::string& base_url, PlacesConfig config,
                                UsageTracker* tracker = nullptr, std::string key = kKey) {
     return SerperPlacesClient(create_session(kApiUserAgent), std::move(key), std::move(config),
                               tracker, base_url);
@@ -72,7 +72,7 @@ TEST(PlaceToLead, ReadsEveryFieldAndToleratesWrongTypes) {
 }
 
 TEST(SerperPlacesClient, IsBranch) {
-    const auto client = make_client("http://127.0.0.1:1", {});
+    const auto client = make_places_client("http://127.0.0.1:1", {});
     struct Case {
         const char* name;
         bool branch;
@@ -105,7 +105,7 @@ TEST(SerperPlacesClient, PagingByQuery) {
         fakes.set_config({{"serper", {{"places", {{"*", c.listed}}}}}});
         SleepRecorder sleeps;
         UsageTracker tracker;
-        auto client = make_client(fakes.base_url(),
+        auto client = make_places_client(fakes.base_url(),
                                   {.keywords = {"運送"},
                                    .areas = c.areas,
                                    .pages_per_query = c.pages_per_query,
@@ -167,7 +167,7 @@ TEST(SerperPlacesClient, SeenKeysAndBranches) {
               {{"places", {{"神戸市 運送", first_query}, {"神戸市 倉庫", second_query}}}}}});
         SleepRecorder sleeps;
         LogCapture log("places");
-        auto client = make_client(fakes.base_url(), {.keywords = {"運送", "倉庫"},
+        auto client = make_places_client(fakes.base_url(), {.keywords = {"運送", "倉庫"},
                                                      .areas = {"神戸市"},
                                                      .exclude_branches = c.exclude_branches});
         const auto leads = client.fetch_leads();
@@ -228,7 +228,7 @@ TEST(SerperPlacesClient, ReplyTrouble) {
         SleepRecorder sleeps;
         LogCapture log("places");
         auto client =
-            make_client(fakes.base_url(), {.keywords = {"k1", "k2", "k3"}, .pages_per_query = 1});
+            make_places_client(fakes.base_url(), {.keywords = {"k1", "k2", "k3"}, .pages_per_query = 1});
         EXPECT_EQ(names_of(client.fetch_leads()), c.expected);
         EXPECT_EQ(fakes.requests("/places").size(), c.expected_requests);
         std::vector<std::string> errors;
@@ -253,7 +253,7 @@ TEST(SerperPlacesClient, CreditsBooked) {
         fakes.script({{"path", "/places"}, {"json", body}});
         SleepRecorder sleeps;
         UsageTracker tracker;
-        auto client = make_client(fakes.base_url(), {.keywords = {"運送"}}, &tracker);
+        auto client = make_places_client(fakes.base_url(), {.keywords = {"運送"}}, &tracker);
         client.fetch_leads();
         ASSERT_EQ(tracker.records().size(), 1u) << c.credits;
         EXPECT_EQ(tracker.records()[0].units, c.expected) << c.credits;
@@ -282,7 +282,7 @@ TEST(SerperPlacesClient, NothingToDoOrNoConnection) {
         auto& fakes = fresh_fakes();
         SleepRecorder sleeps;
         LogCapture log("places");
-        auto client = make_client(c.reachable ? fakes.base_url() : "http://127.0.0.1:1",
+        auto client = make_places_client(c.reachable ? fakes.base_url() : "http://127.0.0.1:1",
                                   {.keywords = c.keywords}, nullptr, c.key);
         EXPECT_TRUE(client.fetch_leads().empty());
         EXPECT_TRUE(fakes.requests("/places").empty());

@@ -10,10 +10,6 @@ namespace {
 
 using Strings = std::vector<std::string>;
 
-bool contains(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
-}
-
 TEST_F(BatchTest, ConfigurationErrorsEndTheRunWithTwoBeforeAnythingIsFetched) {
     struct Case {
         const char* config;  // nullptr: no file

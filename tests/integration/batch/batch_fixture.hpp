@@ -49,4 +49,9 @@ class BatchTest : public ::testing::Test {
     leadgen::testing::TempDir dir;
 };
 
+// Whether `part` occurs in `text` (a log, an output file).
+inline bool contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
 }  // namespace batch_test

@@ -6,10 +6,6 @@ namespace {
 
 using Strings = std::vector<std::string>;
 
-bool contains(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
-}
-
 class BatchSourcesTest : public BatchTest {
   protected:
     void SetUp() override {

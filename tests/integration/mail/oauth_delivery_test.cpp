@@ -14,11 +14,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const char* const kFooter =
-    "\n――――――――――――――――――――\n送信者: 株式会社テスト商事\n住所: 兵庫県神戸市中央区1-2-3\n"
-    "連絡先: 078-123-4567 info@test-shoji.jp\n"
-    "今後このようなご案内が不要な場合は、お手数ですが本メールに「配信停止」とご返信ください。";
-
 // Every provider address at the fakes, and the OAuth clients the doubles expect (Microsoft's only
 // when asked).
 MailAppOptions provider_env(const fakes::FakesProcess& fakes, bool with_microsoft = true) {
@@ -160,7 +155,7 @@ TEST_F(OAuthDelivery, GmailSignInThenAnApprovedMailLeavesThroughTheGmailApi) {
     EXPECT_EQ(mail.from_address, "user@example.com");
     EXPECT_EQ(mail.headers["to"], "info@target.co.jp");
     EXPECT_EQ(mail.subject, "【ご提案】業務効率化のご案内");
-    EXPECT_EQ(mail.body, body + "\n" + kFooter);
+    EXPECT_EQ(mail.body, body + "\n" + kMailFooter);
 }
 
 // Microsoft hands out a new refresh token with every access token: the next mail must use it.
@@ -189,7 +184,7 @@ TEST_F(OAuthDelivery, MicrosoftSignInSendsThroughGraphAndKeepsTheRotatedToken) {
     const auto message = nlohmann::json::parse(sends[0]["body"].get<std::string>())["message"];
     EXPECT_EQ(message["toRecipients"][0]["emailAddress"]["address"], "one@target.co.jp");
     EXPECT_EQ(message["body"]["contentType"], "Text");
-    EXPECT_EQ(message["body"]["content"], std::string("一通目\n") + kFooter);
+    EXPECT_EQ(message["body"]["content"], std::string("一通目\n") + kMailFooter);
 }
 
 TEST_F(OAuthDelivery, ReturnsThatCannotFinishASignInShowTheirPage) {

@@ -15,11 +15,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const char* const kFooter =
-    "\n――――――――――――――――――――\n送信者: 株式会社テスト商事\n住所: 兵庫県神戸市中央区1-2-3\n"
-    "連絡先: 078-123-4567 info@test-shoji.jp\n"
-    "今後このようなご案内が不要な場合は、お手数ですが本メールに「配信停止」とご返信ください。";
-
 TEST(SmtpDelivery, ApprovedMailArrivesWithExactlyItsHeadersBodyAndFooter) {
     MailFolder folder;
     SmtpServer smtp(folder, SmtpMode::kStartTls);
@@ -63,7 +58,7 @@ TEST(SmtpDelivery, ApprovedMailArrivesWithExactlyItsHeadersBodyAndFooter) {
     EXPECT_EQ(mail.subject, "【ご提案】業務効率化のご案内");
     EXPECT_EQ(mail.content_type, "text/plain");
     EXPECT_NE(mail.headers["content-type"].find("utf-8"), std::string::npos);
-    EXPECT_EQ(mail.body, body + "\n" + kFooter);
+    EXPECT_EQ(mail.body, body + "\n" + kMailFooter);
     EXPECT_NE(mail.headers["message-id"].find("@"), std::string::npos);
 }
 

@@ -13,7 +13,7 @@ constexpr const char* kScriptedPrefix = "/_scripted/";
 
 bool starts_with(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
 
-void send_json(httplib::Response& res, int status, const nlohmann::json& body) {
+void send_control_json(httplib::Response& res, int status, const nlohmann::json& body) {
     res.status = status;
     res.set_content(body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace),
                     "application/json");
@@ -38,7 +38,7 @@ void send_answer(const CannedAnswer& answer, httplib::Response& res) {
 void scripted_route(Scenario& scenario, const httplib::Request& req, httplib::Response& res) {
     auto answer = scenario.take_claimed(std::stoull(req.matches[1].str()));
     if (!answer) {
-        send_json(res, 500, {{"error", "scripted answer vanished"}});
+        send_control_json(res, 500, {{"error", "scripted answer vanished"}});
         return;
     }
     scenario.record(req, answer->path);
@@ -52,27 +52,27 @@ void mount_control(httplib::Server& server, Scenario& scenario) {
     server.Post("/_control/script", [&](const httplib::Request& req, httplib::Response& res) {
         try {
             const auto queued = scenario.add_script(nlohmann::json::parse(req.body));
-            send_json(res, 200, {{"queued", queued}});
+            send_control_json(res, 200, {{"queued", queued}});
         } catch (const std::exception& e) {
-            send_json(res, 400, {{"error", e.what()}});
+            send_control_json(res, 400, {{"error", e.what()}});
         }
     });
     server.Post("/_control/reset", [&](const httplib::Request&, httplib::Response& res) {
         scenario.reset();
-        send_json(res, 200, nlohmann::json::object());
+        send_control_json(res, 200, nlohmann::json::object());
     });
     server.Get("/_control/requests", [&](const httplib::Request& req, httplib::Response& res) {
-        send_json(res, 200, scenario.recorded_json(req.get_param_value("path")));
+        send_control_json(res, 200, scenario.recorded_json(req.get_param_value("path")));
     });
     server.Get("/_control/config", [&](const httplib::Request&, httplib::Response& res) {
-        send_json(res, 200, scenario.config());
+        send_control_json(res, 200, scenario.config());
     });
     server.Post("/_control/config", [&](const httplib::Request& req, httplib::Response& res) {
         try {
             scenario.merge_config(nlohmann::json::parse(req.body));
-            send_json(res, 200, scenario.config());
+            send_control_json(res, 200, scenario.config());
         } catch (const std::exception& e) {
-            send_json(res, 400, {{"error", e.what()}});
+            send_control_json(res, 400, {{"error", e.what()}});
         }
     });
     server.Get("/_control/health", [](const httplib::Request&, httplib::Response& res) {

@@ -7,9 +7,9 @@
 namespace fakes {
 namespace {
 
-constexpr const char* kDefaultKey = "test-google-key";
+constexpr const char* kCseDefaultKey = "test-google-key";
 constexpr const char* kDefaultEngine = "test-cse-id";
-constexpr const char* kService = "customsearch.googleapis.com";
+constexpr const char* kCseService = "customsearch.googleapis.com";
 constexpr int kMaxReachable = 100;  // the service never pages past the 100th result
 
 nlohmann::json result_item(const httplib::Request& req, const std::string& query, int i) {
@@ -38,7 +38,7 @@ nlohmann::json page_query(const std::string& query, const std::string& engine, s
                                    {"cx", engine}}});
 }
 
-void search(Scenario& scenario, const httplib::Request& req, httplib::Response& res) {
+void cse_search(Scenario& scenario, const httplib::Request& req, httplib::Response& res) {
     const auto config = service_config(scenario, "google_cse");
     const std::string key = req.get_param_value("key");
     if (key.empty()) {
@@ -49,11 +49,11 @@ void search(Scenario& scenario, const httplib::Request& req, httplib::Response& 
                                    "API consumer identity to call this API."));
         return;
     }
-    if (key != text_setting(config, "api_key", kDefaultKey)) {
+    if (key != text_setting(config, "api_key", kCseDefaultKey)) {
         send_json(res, 400,
                   google_api_error(400, "INVALID_ARGUMENT",
                                    "API key not valid. Please pass a valid API key.",
-                                   "API_KEY_INVALID", kService));
+                                   "API_KEY_INVALID", kCseService));
         return;
     }
     const std::string engine = text_setting(config, "cx", kDefaultEngine);
@@ -93,7 +93,7 @@ void search(Scenario& scenario, const httplib::Request& req, httplib::Response& 
 void mount_google_cse(httplib::Server& server, Scenario& scenario) {
     server.Get("/customsearch/v1",
                [&scenario](const httplib::Request& req, httplib::Response& res) {
-                   search(scenario, req, res);
+                   cse_search(scenario, req, res);
                });
 }
 

@@ -10,11 +10,11 @@
 namespace fakes {
 namespace {
 
-constexpr const char* kDefaultClientId = "test-ms-client";
-constexpr const char* kDefaultSecret = "test-ms-secret";
-constexpr const char* kDefaultEmail = "user@example.com";
-constexpr const char* kSeededScope = "offline_access openid email User.Read Mail.Send";
-constexpr int kTokenLifetime = 3599;
+constexpr const char* kMicrosoftClientId = "test-ms-client";
+constexpr const char* kMicrosoftSecret = "test-ms-secret";
+constexpr const char* kMicrosoftEmail = "user@example.com";
+constexpr const char* kMicrosoftSeededScope = "offline_access openid email User.Read Mail.Send";
+constexpr int kMicrosoftTokenLifetime = 3599;
 
 std::string utc_now() {
     const std::time_t now = std::time(nullptr);
@@ -53,8 +53,8 @@ void graph_error(httplib::Response& res, int status, const std::string& code,
 
 nlohmann::json user_of(const nlohmann::json& config) {
     nlohmann::json user = {{"displayName", "テスト ユーザー"},
-                           {"mail", kDefaultEmail},
-                           {"userPrincipalName", kDefaultEmail},
+                           {"mail", kMicrosoftEmail},
+                           {"userPrincipalName", kMicrosoftEmail},
                            {"preferredLanguage", "ja-JP"}};
     user.merge_patch(config.value("user", nlohmann::json::object()));
     if (user["mail"] == "") user["mail"] = nullptr;
@@ -68,13 +68,13 @@ std::string signed_in_address(const nlohmann::json& config) {
                                     : user.value("userPrincipalName", "");
 }
 
-void authorize(Scenario& scenario, OAuthGrants& grants, const httplib::Request& req,
+void microsoft_authorize(Scenario& scenario, OAuthGrants& grants, const httplib::Request& req,
                httplib::Response& res) {
     const auto config = service_config(scenario, "microsoft");
     const std::string redirect_uri = req.get_param_value("redirect_uri");
     const std::string scope = req.get_param_value("scope");
     const std::string state = req.get_param_value("state");
-    if (req.get_param_value("client_id") != text_setting(config, "client_id", kDefaultClientId)) {
+    if (req.get_param_value("client_id") != text_setting(config, "client_id", kMicrosoftClientId)) {
         send_page(res, 400, "Sign in", "AADSTS700016: Application was not found in the directory.");
         return;
     }
@@ -123,25 +123,25 @@ void answer_tokens(OAuthGrants& grants, const OAuthGrant& grant, const std::stri
     if (!scope.empty()) access.scope = scope;
     nlohmann::json answer = {{"token_type", "Bearer"},
                              {"scope", access.scope},
-                             {"expires_in", kTokenLifetime},
-                             {"ext_expires_in", kTokenLifetime},
+                             {"expires_in", kMicrosoftTokenLifetime},
+                             {"ext_expires_in", kMicrosoftTokenLifetime},
                              {"access_token", grants.issue_access_token(access)}};
     if (grant.offline) answer["refresh_token"] = grants.issue_refresh_token(grant);
     send_json(res, 200, answer);
 }
 
-void token(Scenario& scenario, OAuthGrants& grants, const httplib::Request& req,
+void microsoft_token(Scenario& scenario, OAuthGrants& grants, const httplib::Request& req,
            httplib::Response& res) {
     const auto config = service_config(scenario, "microsoft");
     const std::string tenant = req.matches[1].str();
     const std::string client_id = req.get_param_value("client_id");
-    if (client_id != text_setting(config, "client_id", kDefaultClientId)) {
+    if (client_id != text_setting(config, "client_id", kMicrosoftClientId)) {
         return identity_error(res, 400, "unauthorized_client", 700016,
                               "Application with identifier '" + client_id +
                                   "' was not found in the directory '" + tenant + "'.");
     }
     if (req.get_param_value("client_secret") !=
-        text_setting(config, "client_secret", kDefaultSecret)) {
+        text_setting(config, "client_secret", kMicrosoftSecret)) {
         return identity_error(res, 401, "invalid_client", 7000215,
                               "Invalid client secret provided. Ensure the secret being sent in "
                               "the request is the client secret value, not the client secret ID, "
@@ -176,7 +176,7 @@ void token(Scenario& scenario, OAuthGrants& grants, const httplib::Request& req,
         auto grant = grants.refresh_grant(refresh);
         if (!grant) {
             grant = seeded_grant(config.value("refresh_tokens", nlohmann::json()), refresh,
-                                 client_id, kSeededScope);
+                                 client_id, kMicrosoftSeededScope);
             if (grant && grant->email.empty()) grant->email = signed_in_address(config);
         }
         if (!grant || grant->client_id != client_id) {
@@ -264,11 +264,11 @@ void mount_microsoft(httplib::Server& server, Scenario& scenario) {
     scenario.on_reset([grants] { grants->clear(); });
     server.Get(R"(/([^/]+)/oauth2/v2\.0/authorize)",
                [&scenario, grants](const httplib::Request& req, httplib::Response& res) {
-                   authorize(scenario, *grants, req, res);
+                   microsoft_authorize(scenario, *grants, req, res);
                });
     server.Post(R"(/([^/]+)/oauth2/v2\.0/token)",
                 [&scenario, grants](const httplib::Request& req, httplib::Response& res) {
-                    token(scenario, *grants, req, res);
+                    microsoft_token(scenario, *grants, req, res);
                 });
     server.Get("/v1.0/me",
                [&scenario, grants](const httplib::Request& req, httplib::Response& res) {

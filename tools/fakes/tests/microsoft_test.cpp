@@ -5,8 +5,8 @@
 namespace fakes::testing {
 namespace {
 
-const std::string kRedirect = "http://127.0.0.1:8766/oauth/m365/callback";
-const std::string kScope = "offline_access openid email User.Read Mail.Send";
+const std::string kMicrosoftRedirect = "http://127.0.0.1:8766/oauth/m365/callback";
+const std::string kMicrosoftScope = "offline_access openid email User.Read Mail.Send";
 const std::string kToken = "/common/oauth2/v2.0/token";
 
 const nlohmann::json kMail = {
@@ -20,9 +20,9 @@ class MicrosoftTest : public DoubleTest {
   protected:
     Reply authorize() {
         const httplib::Params params = {{"client_id", "test-ms-client"},
-                                        {"redirect_uri", kRedirect},
+                                        {"redirect_uri", kMicrosoftRedirect},
                                         {"response_type", "code"},
-                                        {"scope", kScope},
+                                        {"scope", kMicrosoftScope},
                                         {"state", "S1"},
                                         {"prompt", "select_account"}};
         return get("/common/oauth2/v2.0/authorize?" + httplib::detail::params_to_query_str(params));
@@ -32,7 +32,7 @@ class MicrosoftTest : public DoubleTest {
         if (!form.count("client_secret")) form.emplace("client_secret", "test-ms-secret");
         return post_form(kToken, form);
     }
-    Reply refresh(const std::string& refresh_token, const std::string& scope = kScope) {
+    Reply refresh(const std::string& refresh_token, const std::string& scope = kMicrosoftScope) {
         return token(
             {{"grant_type", "refresh_token"}, {"refresh_token", refresh_token}, {"scope", scope}});
     }
@@ -44,7 +44,7 @@ TEST_F(MicrosoftTest, SignInRotatesRefreshTokensAndSendsMail) {
     EXPECT_EQ(consent.location_param("state"), "S1");
     const auto tokens = token({{"grant_type", "authorization_code"},
                                {"code", consent.location_param("code")},
-                               {"redirect_uri", kRedirect}})
+                               {"redirect_uri", kMicrosoftRedirect}})
                             .json();
     ASSERT_TRUE(tokens.contains("refresh_token")) << tokens;
     EXPECT_EQ(tokens["token_type"], "Bearer");

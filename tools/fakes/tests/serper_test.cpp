@@ -5,15 +5,15 @@
 namespace fakes::testing {
 namespace {
 
-const httplib::Headers kKey = {{"X-API-KEY", "test-serper-key"}};
+const httplib::Headers kSerperKey = {{"X-API-KEY", "test-serper-key"}};
 
 class SerperTest : public DoubleTest {
   protected:
     Reply places(const std::string& query, int page) {
         return post_json("/places", {{"q", query}, {"gl", "jp"}, {"hl", "ja"}, {"page", page}},
-                         kKey);
+                         kSerperKey);
     }
-    long long balance() { return get("/account", kKey).json().value("balance", -1LL); }
+    long long balance() { return get("/account", kSerperKey).json().value("balance", -1LL); }
 };
 
 TEST_F(SerperTest, PlacesComePageByPageWithTheListingFields) {
@@ -48,13 +48,13 @@ TEST_F(SerperTest, SearchAndNewsTakeNumAndPage) {
         {{"title", "C社"}, {"link", "http://c.localhost/"}, {"snippet", "c"}}};
     fakes_.set_config({{"serper", {{"search", {{"*", organic}}}, {"news", {{"本社移転", 25}}}}}});
 
-    const auto search = post_json("/search", {{"q", "A社 大阪"}, {"num", 2}}, kKey).json();
+    const auto search = post_json("/search", {{"q", "A社 大阪"}, {"num", 2}}, kSerperKey).json();
     EXPECT_EQ(search["organic"], nlohmann::json({organic[0], organic[1]}));
     EXPECT_EQ(search["credits"], 1);
 
     const nlohmann::json news_request = {
         {"q", "本社移転"}, {"gl", "jp"}, {"hl", "ja"}, {"tbs", "qdr:w"}, {"num", 20}};
-    const auto news = post_json("/news", news_request, kKey).json();
+    const auto news = post_json("/news", news_request, kSerperKey).json();
     ASSERT_EQ(news["news"].size(), 20u);
     EXPECT_EQ(news["credits"], 2) << "more than 10 results cost two credits";
     EXPECT_EQ(news["searchParameters"]["tbs"], "qdr:w");
@@ -63,7 +63,7 @@ TEST_F(SerperTest, SearchAndNewsTakeNumAndPage) {
     }
     auto second = news_request;
     second["page"] = 2;
-    EXPECT_EQ(post_json("/news", second, kKey).json()["news"].size(), 5u);
+    EXPECT_EQ(post_json("/news", second, kSerperKey).json()["news"].size(), 5u);
 }
 
 TEST_F(SerperTest, AnyOtherKeyIsRefusedOnEveryPath) {
@@ -82,10 +82,10 @@ TEST_F(SerperTest, AnyOtherKeyIsRefusedOnEveryPath) {
 TEST_F(SerperTest, CreditsRunOutWithA400ThatSaysSo) {
     fakes_.set_config({{"serper", {{"balance", 3}}}});
     EXPECT_EQ(balance(), 3);
-    EXPECT_EQ(post_json("/search", {{"q", "x"}, {"num", 20}}, kKey).status, 200);
+    EXPECT_EQ(post_json("/search", {{"q", "x"}, {"num", 20}}, kSerperKey).status, 200);
     EXPECT_EQ(balance(), 1);
 
-    const auto refused = post_json("/news", {{"q", "x"}, {"num", 20}}, kKey);
+    const auto refused = post_json("/news", {{"q", "x"}, {"num", 20}}, kSerperKey);
     EXPECT_EQ(refused.status, 400);
     EXPECT_EQ(refused.json(),
               nlohmann::json({{"message", "Not enough credits"}, {"statusCode", 400}}));
@@ -109,7 +109,7 @@ TEST_F(SerperTest, MalformedRequestsAre400WithoutMentioningCredits) {
         {"num 0", R"({"q": "x", "num": 0})"},
     };
     for (const auto& c : cases) {
-        const auto reply = post("/search", c.body, "application/json", kKey);
+        const auto reply = post("/search", c.body, "application/json", kSerperKey);
         EXPECT_EQ(reply.status, 400) << c.name;
         EXPECT_EQ(reply.body.find("credit"), std::string::npos) << c.name << ": " << reply.body;
     }

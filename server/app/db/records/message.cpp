@@ -8,7 +8,7 @@ namespace kovanta::db {
 
 namespace {
 
-constexpr const char* kColumns =
+constexpr const char* kMessageColumns =
     "id, tenant_id, company_id, channel, \"to\", subject, body, status, profile_id, scheduled_at, "
     "sent_at, approved_by, error, unsubscribe_token";
 
@@ -37,7 +37,7 @@ Message read_message(SQLite::Statement& q) {
 
 std::optional<Message> find_message(SQLite::Database& db, const std::string& tenant_id,
                                     const std::string& id) {
-    SQLite::Statement q(db, std::string("SELECT ") + kColumns +
+    SQLite::Statement q(db, std::string("SELECT ") + kMessageColumns +
                                 " FROM messages WHERE tenant_id = ? AND id = ?");
     q.bind(1, tenant_id);
     q.bind(2, id);
@@ -47,7 +47,7 @@ std::optional<Message> find_message(SQLite::Database& db, const std::string& ten
 
 std::vector<Message> messages_in_status(SQLite::Database& db, const std::string& tenant_id,
                                         const std::string& status) {
-    SQLite::Statement q(db, std::string("SELECT ") + kColumns +
+    SQLite::Statement q(db, std::string("SELECT ") + kMessageColumns +
                                 " FROM messages WHERE tenant_id = ? AND status = ? ORDER BY rowid");
     q.bind(1, tenant_id);
     q.bind(2, status);
@@ -57,7 +57,7 @@ std::vector<Message> messages_in_status(SQLite::Database& db, const std::string&
 }
 
 void insert_message(SQLite::Database& db, const Message& m) {
-    SQLite::Statement q(db, std::string("INSERT INTO messages (") + kColumns +
+    SQLite::Statement q(db, std::string("INSERT INTO messages (") + kMessageColumns +
                                 ") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
     int i = 1;
     for (const auto* value : {&m.id, &m.tenant_id, &m.company_id, &m.channel, &m.to, &m.subject,

@@ -8,7 +8,7 @@ namespace kovanta::db {
 
 namespace {
 
-constexpr const char* kColumns =
+constexpr const char* kScheduleColumns =
     "id, tenant_id, name, source, params, frequency, weekday, time, enabled, last_run_at, "
     "next_run_at, user_id, user, last_result";
 
@@ -55,7 +55,7 @@ int bind_fields(SQLite::Statement& q, const Schedule& s, int i) {
 std::optional<Schedule> find_schedule(SQLite::Database& db, const std::string& tenant_id,
                                       const std::string& id) {
     SQLite::Statement q(
-        db, std::string("SELECT ") + kColumns + " FROM schedules WHERE tenant_id = ? AND id = ?");
+        db, std::string("SELECT ") + kScheduleColumns + " FROM schedules WHERE tenant_id = ? AND id = ?");
     q.bind(1, tenant_id);
     q.bind(2, id);
     if (!q.executeStep()) return std::nullopt;
@@ -63,7 +63,7 @@ std::optional<Schedule> find_schedule(SQLite::Database& db, const std::string& t
 }
 
 std::vector<Schedule> due_schedules(SQLite::Database& db, const std::string& stamp) {
-    SQLite::Statement q(db, std::string("SELECT ") + kColumns +
+    SQLite::Statement q(db, std::string("SELECT ") + kScheduleColumns +
                                 " FROM schedules WHERE enabled = 1 AND next_run_at IS NOT NULL "
                                 "AND next_run_at != '' AND next_run_at <= ? ORDER BY next_run_at");
     q.bind(1, stamp);
@@ -73,7 +73,7 @@ std::vector<Schedule> due_schedules(SQLite::Database& db, const std::string& sta
 }
 
 void insert_schedule(SQLite::Database& db, const Schedule& s) {
-    SQLite::Statement q(db, std::string("INSERT INTO schedules (") + kColumns +
+    SQLite::Statement q(db, std::string("INSERT INTO schedules (") + kScheduleColumns +
                                 ") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
     q.bind(1, s.id);
     q.bind(2, s.tenant_id);

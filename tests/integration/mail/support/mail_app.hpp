@@ -12,6 +12,12 @@
 
 namespace itest {
 
+// The footer every mail of MailApp carries: the company information it stores.
+inline constexpr const char* kMailFooter =
+    "\n――――――――――――――――――――\n送信者: 株式会社テスト商事\n住所: 兵庫県神戸市中央区1-2-3\n"
+    "連絡先: 078-123-4567 info@test-shoji.jp\n"
+    "今後このようなご案内が不要な場合は、お手数ですが本メールに「配信停止」とご返信ください。";
+
 struct MailAppOptions {
     bool worker = true;
     bool dry_run = false;
