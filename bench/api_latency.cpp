@@ -15,6 +15,7 @@
 #include "fakes/fakes_process.hpp"
 #include "support/seed.hpp"
 #include "support/server_process.hpp"
+#include "testing/temp_folder.hpp"
 
 namespace {
 
@@ -64,7 +65,7 @@ int main(int argc, char** argv) {
     }
     fakes.script(answers);
 
-    itest::TempFolder folder;
+    kovanta::testing::TempFolder folder;
     itest::ServerProcess server(
         {folder.path(), {}, {{"WORKER_ENABLED", "true"}, {"WORKER_INTERVAL", "0.2"}}, true});
     std::vector<std::string> ids;

@@ -20,6 +20,8 @@
 #include "support/child_process.hpp"
 #include "support/seed.hpp"
 #include "support/server_process.hpp"
+#include "testing/free_port.hpp"
+#include "testing/temp_folder.hpp"
 
 namespace {
 
@@ -171,7 +173,7 @@ double rows_ms(const std::filesystem::path& file, const std::string& tenant) {
 int main(int argc, char** argv) {
     const int companies = argc > 1 ? std::stoi(argv[1]) : 10000;
     const int runs = argc > 2 ? std::stoi(argv[2]) : 7;
-    itest::TempFolder folder;
+    kovanta::testing::TempFolder folder;
     itest::ServerProcess server({folder.path(), {}, {}, true});
     {
         itest::Seed seed(folder.path() / "kovanta.db");
@@ -182,7 +184,7 @@ int main(int argc, char** argv) {
         return seed.tenant_id();
     }();
 
-    const int minimal_port = itest::free_port();
+    const int minimal_port = kovanta::testing::free_port();
     itest::ChildProcess minimal(
         {{KOVANTA_MINIMAL_SERVER, std::to_string(minimal_port)}, {}});
     httplib::Client minimal_client("127.0.0.1", minimal_port);

@@ -15,6 +15,7 @@
 
 #include "support/seed.hpp"
 #include "support/server_process.hpp"
+#include "testing/temp_folder.hpp"
 
 namespace {
 
@@ -65,7 +66,7 @@ double timed_bulk(httplib::Client& client, const std::vector<std::string>& ids, 
 int main(int argc, char** argv) {
     const int companies = argc > 1 ? std::stoi(argv[1]) : 10000;
     const int runs = argc > 2 ? std::stoi(argv[2]) : 7;
-    itest::TempFolder folder;
+    kovanta::testing::TempFolder folder;
     itest::ServerProcess server({folder.path(), {}, {}, true});
     std::vector<std::string> ids;
     {

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "support/server_process.hpp"
+#include "testing/free_port.hpp"
+#include "testing/temp_folder.hpp"
 
 namespace {
 
@@ -52,15 +54,15 @@ double median(std::vector<double> values) {
 
 int main(int argc, char** argv) {
     const int runs = argc > 1 ? std::stoi(argv[1]) : 9;
-    itest::TempFolder folder;
+    kovanta::testing::TempFolder folder;
     std::vector<double> server_ms, server_mb, base_ms, base_mb;
     for (int i = 0; i < runs; ++i) {
-        const int port = itest::free_port();
+        const int port = kovanta::testing::free_port();
         // The data folder persists across runs, as it does for a user; the first run creates it.
         const auto s = measure({itest::kServerBinary, "--port", std::to_string(port), "--data-dir",
                                 folder.path().string()},
                                port);
-        const int base_port = itest::free_port();
+        const int base_port = kovanta::testing::free_port();
         const auto b = measure({KOVANTA_MINIMAL_SERVER, std::to_string(base_port)}, base_port);
         if (i == 0) continue;  // warm-up
         server_ms.push_back(s.start_ms);

@@ -4,16 +4,19 @@
 
 #include <algorithm>
 
-#include "../../leadgen/src/testing/log_capture.hpp"
-#include "../../leadgen/src/testing/temp_dir.hpp"
 #include "leadgen/csv/csv.hpp"
+#include "leadgen/log/logger.hpp"
 #include "platform/local_time.hpp"
+#include "testing/files.hpp"
+#include "testing/log_capture.hpp"
+#include "testing/temp_folder.hpp"
 
 namespace kovanta::batch {
 namespace {
 
-using leadgen::testing::LogCapture;
-using leadgen::testing::TempDir;
+using kovanta::testing::LogCapture;
+using kovanta::testing::read_file;
+using kovanta::testing::TempFolder;
 
 std::chrono::system_clock::time_point local_time(int year, int month, int day, int hour, int minute,
                                                  int second) {
@@ -35,16 +38,16 @@ leadgen::Lead lead_named(std::string name) {
 }
 
 TEST(LeadCsvExportTest, WritesBomHeaderAndOneRowPerLead) {
-    TempDir dir;
+    TempFolder dir;
     auto tricky = lead_named("株式会社\"引用\",商事");
     tricky.errors = {"一つ目", "二つ目\n改行"};
-    LogCapture capture("export");
+    LogCapture capture(leadgen::get_logger("export"));
     const auto file = export_leads_csv({lead_named("大和精機株式会社"), tricky}, dir / "out", "leads",
                                        local_time(2026, 1, 5, 9, 30, 12));
     ASSERT_TRUE(file);
     EXPECT_EQ(file->filename(), "leads_20260105.csv");
 
-    const std::string text = TempDir::read(*file);
+    const std::string text = read_file(*file);
     ASSERT_EQ(text.substr(0, 3), "\xEF\xBB\xBF");
     const auto records = leadgen::parse_csv(text.substr(3));
     ASSERT_EQ(records.size(), 3u);
@@ -75,7 +78,7 @@ TEST(LeadCsvExportTest, CellsThatSpreadsheetsWouldRunAreDefused) {
         {" =1+1", " =1+1"},
         {"", ""},
     };
-    TempDir dir;
+    TempFolder dir;
     std::vector<leadgen::Lead> leads;
     for (const auto& c : cases) {
         leads.push_back(lead_named(c.name));
@@ -85,7 +88,7 @@ TEST(LeadCsvExportTest, CellsThatSpreadsheetsWouldRunAreDefused) {
     const auto file = export_leads_csv(leads, dir.path(), "leads");
 
     ASSERT_TRUE(file);
-    const auto records = leadgen::parse_csv(TempDir::read(*file).substr(3));
+    const auto records = leadgen::parse_csv(read_file(*file).substr(3));
     ASSERT_EQ(records.size(), std::size(cases) + 1);
     EXPECT_EQ(records[0][0], "取得元");
     for (std::size_t i = 0; i < std::size(cases); ++i) {
@@ -97,7 +100,7 @@ TEST(LeadCsvExportTest, CellsThatSpreadsheetsWouldRunAreDefused) {
 }
 
 TEST(LeadCsvExportTest, ASecondRunOnTheSameDayGetsTheTimeInItsName) {
-    TempDir dir;
+    TempFolder dir;
     const auto first = export_leads_csv({lead_named("a")}, dir.path(), "leads",
                                         local_time(2026, 1, 5, 8, 0, 0));
     const auto second = export_leads_csv({lead_named("b")}, dir.path(), "leads",
@@ -105,12 +108,12 @@ TEST(LeadCsvExportTest, ASecondRunOnTheSameDayGetsTheTimeInItsName) {
     ASSERT_TRUE(first && second);
     EXPECT_EQ(first->filename(), "leads_20260105.csv");
     EXPECT_EQ(second->filename(), "leads_20260105_093012.csv");
-    EXPECT_NE(TempDir::read(*first).find("a"), std::string::npos);
+    EXPECT_NE(read_file(*first).find("a"), std::string::npos);
 }
 
 TEST(LeadCsvExportTest, NoLeadsWritesNothing) {
-    TempDir dir;
-    LogCapture capture("export");
+    TempFolder dir;
+    LogCapture capture(leadgen::get_logger("export"));
     EXPECT_FALSE(export_leads_csv({}, dir / "out", "leads"));
     EXPECT_FALSE(std::filesystem::exists(dir / "out"));
     EXPECT_EQ(capture.messages(),
@@ -118,7 +121,7 @@ TEST(LeadCsvExportTest, NoLeadsWritesNothing) {
 }
 
 TEST(LeadCsvExportTest, AnUnwritableFolderThrows) {
-    TempDir dir;
+    TempFolder dir;
     dir.write("out", "a file where the folder should be");
     EXPECT_ANY_THROW(export_leads_csv({lead_named("a")}, dir / "out", "leads"));
 }

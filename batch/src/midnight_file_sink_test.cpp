@@ -3,13 +3,15 @@
 #include <gtest/gtest.h>
 #include <spdlog/logger.h>
 
-#include "../../leadgen/src/testing/temp_dir.hpp"
 #include "platform/local_time.hpp"
+#include "testing/files.hpp"
+#include "testing/temp_folder.hpp"
 
 namespace kovanta::batch {
 namespace {
 
-using leadgen::testing::TempDir;
+using kovanta::testing::read_file;
+using kovanta::testing::TempFolder;
 using std::chrono::hours;
 
 std::chrono::system_clock::time_point local_noon(int year, int month, int day) {
@@ -30,7 +32,7 @@ void write_at(spdlog::sinks::sink& sink, std::chrono::system_clock::time_point w
 }
 
 TEST(MidnightFileSinkTest, StartsANewFileAtMidnightAndNamesTheOldOneByItsDay) {
-    TempDir dir;
+    TempFolder dir;
     const auto file = dir / "pipeline.log";
     MidnightFileSink sink(file, 30);
     const auto today = std::chrono::system_clock::now();
@@ -39,13 +41,13 @@ TEST(MidnightFileSinkTest, StartsANewFileAtMidnightAndNamesTheOldOneByItsDay) {
 
     const auto moved = dir / ("pipeline.log." + platform::format_local(today, "%Y-%m-%d"));
     ASSERT_TRUE(std::filesystem::exists(moved));
-    EXPECT_NE(TempDir::read(moved).find("today"), std::string::npos);
-    EXPECT_EQ(TempDir::read(file).find("today"), std::string::npos);
-    EXPECT_NE(TempDir::read(file).find("tomorrow"), std::string::npos);
+    EXPECT_NE(read_file(moved).find("today"), std::string::npos);
+    EXPECT_EQ(read_file(file).find("today"), std::string::npos);
+    EXPECT_NE(read_file(file).find("tomorrow"), std::string::npos);
 }
 
 TEST(MidnightFileSinkTest, KeepsOnlyTheNewestOldFiles) {
-    TempDir dir;
+    TempFolder dir;
     for (int day = 1; day <= 4; ++day) dir.write("pipeline.log.2025-12-0" + std::to_string(day), "x");
     dir.write("pipeline.log.keep-me", "not a dated file");
     MidnightFileSink sink(dir / "pipeline.log", 2);
@@ -65,7 +67,7 @@ TEST(MidnightFileSinkTest, KeepsOnlyTheNewestOldFiles) {
 }
 
 TEST(MidnightFileSinkTest, AFileLeftFromAnEarlierDayIsMovedAsideByTheFirstLine) {
-    TempDir dir;
+    TempFolder dir;
     const auto file = dir.write("pipeline.log", "yesterday's line\n");
     const auto yesterday = local_noon(2026, 1, 4);
     std::filesystem::last_write_time(
@@ -73,8 +75,8 @@ TEST(MidnightFileSinkTest, AFileLeftFromAnEarlierDayIsMovedAsideByTheFirstLine) 
                   std::chrono::time_point_cast<std::chrono::file_clock::duration>(yesterday)));
     MidnightFileSink sink(file, 30);
     write_at(sink, local_noon(2026, 1, 5), "today");
-    EXPECT_EQ(TempDir::read(dir / "pipeline.log.2026-01-04"), "yesterday's line\n");
-    EXPECT_NE(TempDir::read(file).find("today"), std::string::npos);
+    EXPECT_EQ(read_file(dir / "pipeline.log.2026-01-04"), "yesterday's line\n");
+    EXPECT_NE(read_file(file).find("today"), std::string::npos);
 }
 
 }  // namespace

@@ -4,14 +4,17 @@
 
 #include <nlohmann/json.hpp>
 
-#include "../../leadgen/src/testing/log_capture.hpp"
-#include "../../leadgen/src/testing/temp_dir.hpp"
+#include "leadgen/log/logger.hpp"
+#include "testing/files.hpp"
+#include "testing/log_capture.hpp"
+#include "testing/temp_folder.hpp"
 
 namespace kovanta::batch {
 namespace {
 
-using leadgen::testing::LogCapture;
-using leadgen::testing::TempDir;
+using kovanta::testing::LogCapture;
+using kovanta::testing::read_file;
+using kovanta::testing::TempFolder;
 
 bool logged_containing(const LogCapture& capture, const std::string& part) {
     for (const auto& message : capture.messages()) {
@@ -33,10 +36,10 @@ TEST(ProcessedStoreTest, OpensWhatTheFileHolds) {
         {"", 0, true},
     };
     for (const auto& c : cases) {
-        TempDir dir;
+        TempFolder dir;
         const auto file = dir / "state/processed_ids.json";
         if (c.content) dir.write("state/processed_ids.json", c.content);
-        LogCapture capture("state");
+        LogCapture capture(leadgen::get_logger("state"));
         ProcessedStore store(file);
         const std::string name = c.content ? c.content : "(no file)";
         EXPECT_EQ(store.size(), c.size) << name;
@@ -48,7 +51,7 @@ TEST(ProcessedStoreTest, OpensWhatTheFileHolds) {
 }
 
 TEST(ProcessedStoreTest, SavesAnIndentedObjectAndReadsItBack) {
-    TempDir dir;
+    TempFolder dir;
     const auto file = dir / "state/processed_ids.json";
     dir.write("state/processed_ids.json", R"(["old list"])");
     {
@@ -57,7 +60,7 @@ TEST(ProcessedStoreTest, SavesAnIndentedObjectAndReadsItBack) {
         store.mark("1234567890123", "2026-01-05T09:31:00");
         ASSERT_TRUE(store.save());
     }
-    EXPECT_EQ(TempDir::read(file),
+    EXPECT_EQ(read_file(file),
               "{\n \"name:大和精機|兵庫県神戸市\": \"2026-01-05T09:30:12\",\n"
               " \"1234567890123\": \"2026-01-05T09:31:00\"\n}");
     EXPECT_FALSE(std::filesystem::exists(dir / "state/processed_ids.tmp"));
@@ -69,19 +72,19 @@ TEST(ProcessedStoreTest, SavesAnIndentedObjectAndReadsItBack) {
 }
 
 TEST(ProcessedStoreTest, MarkingStampsTheCurrentTimeAndKeepsNumbersAsText) {
-    TempDir dir;
+    TempFolder dir;
     const auto file = dir.write("p.json", R"({"a": 5})");
     ProcessedStore store(file);
     store.mark("b");
     ASSERT_TRUE(store.save());
-    const auto saved = nlohmann::json::parse(TempDir::read(file));
+    const auto saved = nlohmann::json::parse(read_file(file));
     EXPECT_EQ(saved["a"], "5");
     ASSERT_TRUE(saved["b"].is_string());
     EXPECT_EQ(saved["b"].get<std::string>().size(), 19u);  // YYYY-MM-DDTHH:MM:SS
 }
 
 TEST(ProcessedStoreTest, KeepsACorruptFileAsideBeforeReplacingIt) {
-    TempDir dir;
+    TempFolder dir;
     const auto file = dir.write("processed_ids.json", "{\"half\": ");
     ProcessedStore store(file);
     store.mark("new");
@@ -93,16 +96,16 @@ TEST(ProcessedStoreTest, KeepsACorruptFileAsideBeforeReplacingIt) {
         if (name.rfind("processed_ids.json.unreadable-", 0) == 0) kept.push_back(name);
     }
     ASSERT_EQ(kept.size(), 1u);
-    EXPECT_EQ(TempDir::read(dir / kept[0]), "{\"half\": ");
+    EXPECT_EQ(read_file(dir / kept[0]), "{\"half\": ");
     EXPECT_TRUE(ProcessedStore(file).contains("new"));
 }
 
 TEST(ProcessedStoreTest, AFailedSaveIsLoggedAndReported) {
-    TempDir dir;
+    TempFolder dir;
     dir.write("blocker", "a file where a folder should be");
     ProcessedStore store(dir / "blocker/processed_ids.json");
     store.mark("k");
-    LogCapture capture("state");
+    LogCapture capture(leadgen::get_logger("state"));
     EXPECT_FALSE(store.save());
     EXPECT_TRUE(logged_containing(capture, "状態ファイルの保存に失敗: "));
 }

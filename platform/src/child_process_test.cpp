@@ -4,37 +4,24 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include <fstream>
-#include <sstream>
 #include <thread>
+
+#include "testing/files.hpp"
+#include "testing/temp_folder.hpp"
 
 namespace platform {
 namespace {
 
 namespace fs = std::filesystem;
+using kovanta::testing::read_file;
+using kovanta::testing::TempFolder;
 using std::chrono::milliseconds;
 using std::chrono::steady_clock;
-
-struct Folder {
-    Folder() : path(fs::temp_directory_path() / ("child-test-" + std::to_string(::getpid()))) {
-        fs::remove_all(path);
-        fs::create_directories(path);
-    }
-    ~Folder() { fs::remove_all(path); }
-    fs::path path;
-};
-
-std::string read(const fs::path& file) {
-    std::ifstream in(file);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
 
 bool wait_for_file(const fs::path& file) {
     const auto deadline = steady_clock::now() + std::chrono::seconds(5);
     while (steady_clock::now() < deadline) {
-        if (!read(file).empty()) return true;
+        if (!read_file(file).empty()) return true;
         std::this_thread::sleep_for(milliseconds(10));
     }
     return false;
@@ -55,12 +42,12 @@ TEST(GroupChild, MissingProgramThrowsWithTheSystemsReason) {
 }
 
 TEST(GroupChild, LeadsItsOwnGroupAndGetsArgumentsAndAddedEnvironment) {
-    Folder folder;
-    const auto out = folder.path / "out";
+    TempFolder folder;
+    const auto out = folder.path() / "out";
     auto child = shell("echo \"$0 $KOVANTA_X $HOME\" > '" + out.string() + "'; sleep 30",
                        {{"KOVANTA_X", "token-1"}});
     ASSERT_TRUE(wait_for_file(out));
-    EXPECT_EQ(read(out), "/bin/sh token-1 " + std::string(std::getenv("HOME")) + "\n");
+    EXPECT_EQ(read_file(out), "/bin/sh token-1 " + std::string(std::getenv("HOME")) + "\n");
     EXPECT_EQ(::getpgid(static_cast<pid_t>(child->pid())), child->pid());
     EXPECT_NE(::getpgid(0), child->pid());
     child->stop_group(milliseconds(2000));
@@ -68,18 +55,18 @@ TEST(GroupChild, LeadsItsOwnGroupAndGetsArgumentsAndAddedEnvironment) {
 }
 
 TEST(GroupChild, StopEndsTheWholeGroupAndLetsAWriteInProgressFinish) {
-    Folder folder;
-    const auto grandchild = folder.path / "grandchild";
-    const auto finished = folder.path / "finished";
+    TempFolder folder;
+    const auto grandchild = folder.path() / "grandchild";
+    const auto finished = folder.path() / "finished";
     auto child =
         shell("sleep 60 & echo $! > '" + grandchild.string() + "'; trap 'sleep 0.3; echo ok > '" +
               finished.string() + "'; exit 0' TERM; while :; do sleep 0.05; done");
     ASSERT_TRUE(wait_for_file(grandchild));
-    const ProcessId sleeper = std::stoll(read(grandchild));
+    const ProcessId sleeper = std::stoll(read_file(grandchild));
     ASSERT_TRUE(process_alive(sleeper));
 
     child->stop_group(milliseconds(3000));
-    EXPECT_EQ(read(finished), "ok\n");
+    EXPECT_EQ(read_file(finished), "ok\n");
     EXPECT_FALSE(process_alive(child->pid()));
     // The grandchild was not reaped by us; it is gone or a zombie waiting for init.
     const auto deadline = steady_clock::now() + std::chrono::seconds(2);
@@ -90,8 +77,8 @@ TEST(GroupChild, StopEndsTheWholeGroupAndLetsAWriteInProgressFinish) {
 }
 
 TEST(GroupChild, ForcesAChildThatIgnoresTheRequestAfterTheGrace) {
-    Folder folder;
-    const auto ready = folder.path / "ready";
+    TempFolder folder;
+    const auto ready = folder.path() / "ready";
     auto child =
         shell("trap '' TERM; echo x > '" + ready.string() + "'; while :; do sleep 0.05; done");
     ASSERT_TRUE(wait_for_file(ready));
@@ -104,8 +91,8 @@ TEST(GroupChild, ForcesAChildThatIgnoresTheRequestAfterTheGrace) {
 }
 
 TEST(GroupChild, OutputIsDrainedSoAChattyChildNeverBlocks) {
-    Folder folder;
-    const auto done = folder.path / "done";
+    TempFolder folder;
+    const auto done = folder.path() / "done";
     auto child = shell("head -c 5000000 /dev/zero; echo x >&2; echo ok > '" + done.string() + "'");
     EXPECT_TRUE(wait_for_file(done));
     child->stop_group(milliseconds(1000));

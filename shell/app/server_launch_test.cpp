@@ -5,7 +5,10 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <memory>
 #include <sstream>
+
+#include "testing/temp_folder.hpp"
 
 namespace shell {
 namespace {
@@ -14,14 +17,14 @@ namespace fs = std::filesystem;
 
 class ServerLaunch : public ::testing::Test {
   protected:
+    // Called again by a test that needs a fresh folder: the previous one goes.
     void SetUp() override {
-        folder_ = fs::temp_directory_path() / ("server-launch-test-" + std::to_string(::getpid()));
-        fs::remove_all(folder_);
-        fs::create_directories(folder_);
+        scratch_ = std::make_unique<kovanta::testing::TempFolder>();
+        folder_ = scratch_->path();
         ::unsetenv("LOCALAPPDATA");
         ::setenv("XDG_DATA_HOME", folder_.c_str(), 1);
     }
-    void TearDown() override { fs::remove_all(folder_); }
+    std::unique_ptr<kovanta::testing::TempFolder> scratch_;
     fs::path folder_;
 };
 

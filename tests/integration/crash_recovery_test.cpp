@@ -13,10 +13,12 @@
 
 #include "support/job_api.hpp"
 #include "support/seed.hpp"
+#include "testing/temp_folder.hpp"
 
 namespace itest {
 namespace {
 
+using kovanta::testing::TempFolder;
 using nlohmann::json;
 
 int rounds() {

@@ -10,10 +10,12 @@
 #include "support/job_api.hpp"
 #include "support/seed.hpp"
 #include "support/server_process.hpp"
+#include "testing/temp_folder.hpp"
 
 namespace itest {
 namespace {
 
+using kovanta::testing::TempFolder;
 using nlohmann::json;
 
 json place(const std::string& cid, const std::string& title, const std::string& phone,

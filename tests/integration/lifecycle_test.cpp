@@ -9,17 +9,14 @@
 #include <thread>
 
 #include "support/server_process.hpp"
+#include "testing/files.hpp"
+#include "testing/temp_folder.hpp"
 
 namespace itest {
 namespace {
 
-std::string read_file(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream content;
-    content << in.rdbuf();
-    return content.str();
-}
-
+using kovanta::testing::read_file;
+using kovanta::testing::TempFolder;
 TEST(Lifecycle, DataFolderAfterStartAndSecretKeptAcrossRestarts) {
     TempFolder folder;
     const auto data = folder.path() / "nested" / "data";  // parents are created

@@ -11,10 +11,12 @@
 #include <nlohmann/json.hpp>
 
 #include "support/server_process.hpp"
+#include "testing/temp_folder.hpp"
 
 namespace itest {
 namespace {
 
+using kovanta::testing::TempFolder;
 RunResult run_backup(const std::filesystem::path& data, int keep) {
     return run_to_end({{kServerBinary, "--backup", "--keep", std::to_string(keep), "--data-dir",
                         data.string()},

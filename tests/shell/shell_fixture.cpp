@@ -3,22 +3,17 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include <fstream>
 #include <sstream>
 #include <thread>
+
+#include "testing/files.hpp"
 
 namespace shelltest {
 
 namespace fs = std::filesystem;
+using kovanta::testing::read_file;
 
 namespace {
-
-std::string read_file(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
 
 std::vector<std::string> split_nul(const std::string& text) {
     std::vector<std::string> out;

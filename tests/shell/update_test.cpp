@@ -11,16 +11,16 @@
 
 #include "fakes/fakes_process.hpp"
 #include "services/testing/minisign_signer.hpp"
-#include "services/testing/scratch_folder.hpp"
 #include "services/testing/tar_builder.hpp"
 #include "shell_fixture.hpp"
+#include "testing/files.hpp"
 
 namespace shelltest {
 namespace {
 
 namespace fs = std::filesystem;
+using kovanta::testing::read_file;
 using nlohmann::json;
-using shell::testing::ScratchFolder;
 using shell::testing::TarEntry;
 
 const fs::path kNextShellProgram = KOVANTA_NEXT_SHELL_BINARY;
@@ -63,7 +63,7 @@ class UpdateTest : public ShellTest {
         fs::create_directories(program_);
         fs::copy_file(kShellProgram, program_ / "kovanta");
         fs::create_symlink(kServerProgram, program_ / "kovanta-server");
-        next_program_ = ScratchFolder::read(kNextShellProgram);
+        next_program_ = read_file(kNextShellProgram);
         payload_ =
             shell::testing::make_tar_gz({{"kovanta", next_program_, TarEntry::Kind::kFile, 0755}});
         std::ofstream(folder() / "kovanta-next.tar.gz", std::ios::binary) << payload_;
@@ -123,7 +123,7 @@ TEST_F(UpdateTest, ASignedUpdateIsInstalledAndTheProgramRestartsAsTheNewVersion)
     })) << checks;
     EXPECT_TRUE(fs::equivalent(fs::read_symlink("/proc/" + std::to_string(shell->pid()) + "/exe"),
                                program_ / "kovanta"));
-    EXPECT_EQ(ScratchFolder::read(program_ / "kovanta"), next_program_);
+    EXPECT_EQ(read_file(program_ / "kovanta"), next_program_);
     EXPECT_FALSE(running(*first_server));
     ASSERT_TRUE(server_of(shell->pid()));
 
@@ -135,7 +135,7 @@ TEST_F(UpdateTest, ASignedUpdateIsInstalledAndTheProgramRestartsAsTheNewVersion)
 // A bad signature, a download cut short and a server that stops sending: the panel says why, the
 // window and its server go on, and the program folder holds the old version untouched.
 TEST_F(UpdateTest, AFailedUpdateLeavesTheOldVersionRunningAndThePanelSaysWhy) {
-    const std::string old_program = ScratchFolder::read(program_ / "kovanta");
+    const std::string old_program = read_file(program_ / "kovanta");
     struct Case {
         const char* name;
         std::string signature;
@@ -161,7 +161,7 @@ TEST_F(UpdateTest, AFailedUpdateLeavesTheOldVersionRunningAndThePanelSaysWhy) {
             display().screenshot(kScreenshotFolder / "update-failed.png");
         EXPECT_TRUE(shell->running());
         EXPECT_TRUE(running(*server));
-        EXPECT_EQ(ScratchFolder::read(program_ / "kovanta"), old_program);
+        EXPECT_EQ(read_file(program_ / "kovanta"), old_program);
         EXPECT_EQ(entries(), (std::vector<std::string>{"kovanta", "kovanta-server"}));
         EXPECT_EQ(close_window(display(), *shell), 0);
     }

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "../testing/temp_dir.hpp"
+#include "testing/temp_folder.hpp"
 
 namespace leadgen {
 namespace {
@@ -43,7 +43,7 @@ TEST(EnvFileTest, SkipsMalformedLinesAndGoesOn) {
 }
 
 TEST(EnvFileTest, MissingFileIsNoError) {
-    testing::TempDir dir;
+    kovanta::testing::TempFolder dir;
     EXPECT_FALSE(read_env_file(dir / ".env").has_value());
     const auto path = dir.write(".env", "X=1\n");
     ASSERT_TRUE(read_env_file(path).has_value());

@@ -5,15 +5,16 @@
 #include <cstdlib>
 #include <map>
 
-#include "../testing/log_capture.hpp"
-#include "../testing/temp_dir.hpp"
+#include "leadgen/log/logger.hpp"
 #include "leadgen/text/utf8.hpp"
+#include "testing/log_capture.hpp"
+#include "testing/temp_folder.hpp"
 
 namespace leadgen {
 namespace {
 
-using testing::LogCapture;
-using testing::TempDir;
+using kovanta::testing::LogCapture;
+using kovanta::testing::TempFolder;
 
 const std::string kCompany =
     "my_company:\n"
@@ -38,11 +39,11 @@ class LoadConfigTest : public ::testing::Test {
     }
     std::filesystem::path no_env_file() const { return dir_ / "no.env"; }
 
-    TempDir dir_;
+    TempFolder dir_;
 };
 
 TEST_F(LoadConfigTest, ShippedConfigLoadsClean) {
-    LogCapture log("config");
+    LogCapture log(get_logger("config"));
     const AppConfig config = load_config(std::filesystem::path(KOVANTA_SOURCE_DIR) / "config.yaml",
                                          no_env_file(), env_of({}));
     EXPECT_TRUE(log.messages().empty()) << log.messages()[0];
@@ -175,7 +176,7 @@ TEST_F(LoadConfigTest, ValuesAreReadAndLeadSourceCodesNormalised) {
 }
 
 TEST_F(LoadConfigTest, UnknownKeysAreWarnedAboutAndIgnored) {
-    LogCapture log("config");
+    LogCapture log(get_logger("config"));
     const AppConfig config = load(kCompany +
                                   "search:\n  zeta: 1\n  maxscore: 9\n  min_score: 4\n"
                                   "places:\n  keyword: [印刷]\n"

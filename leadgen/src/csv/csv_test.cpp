@@ -2,21 +2,16 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
+
+#include "testing/files.hpp"
 
 namespace leadgen {
 namespace {
 
-const std::filesystem::path kCsvVectors = std::filesystem::path(KOVANTA_CONFORMANCE_DIR) / "csv";
+using kovanta::testing::read_file;
 
-std::string read_file(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+const std::filesystem::path kCsvVectors = std::filesystem::path(KOVANTA_CONFORMANCE_DIR) / "csv";
 
 TEST(CsvTest, Rfc4180Examples) {
     const auto vectors = nlohmann::json::parse(read_file(kCsvVectors / "rfc4180_examples.json"));

@@ -5,17 +5,20 @@
 #include <string>
 #include <vector>
 
-#include "../testing/fakes_server.hpp"
-#include "../testing/log_capture.hpp"
-#include "../testing/scoped_env.hpp"
+#include "../testing/search_services.hpp"
+#include "../testing/sleep_recorder.hpp"
+#include "leadgen/log/logger.hpp"
 #include "leadgen/search/serper_provider.hpp"
+#include "testing/log_capture.hpp"
+#include "testing/scoped_env.hpp"
+#include "testing/shared_fakes.hpp"
 
 namespace leadgen {
 namespace {
 
-using testing::fresh_fakes;
-using testing::LogCapture;
-using testing::ScopedEnv;
+using kovanta::testing::fresh_fakes;
+using kovanta::testing::LogCapture;
+using kovanta::testing::ScopedEnv;
 using testing::SleepRecorder;
 using Strings = std::vector<std::string>;
 
@@ -88,7 +91,7 @@ TEST_F(EnrichLead, SearchedSiteNamingAnotherAreaIsDropped) {
     search_finds("enrich-osaka");
     Lead lead = kobe_lead();
     lead.phone_numbers = {"078-123-4567"};
-    LogCapture log("enrich");
+    LogCapture log(get_logger("enrich"));
 
     enrich(lead);
 

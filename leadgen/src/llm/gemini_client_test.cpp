@@ -7,20 +7,22 @@
 #include <utility>
 #include <vector>
 
-#include "../testing/closed_port.hpp"
-#include "../testing/log_capture.hpp"
+#include "../testing/sleep_recorder.hpp"
 #include "gemini_test_support.hpp"
+#include "leadgen/log/logger.hpp"
+#include "testing/free_port.hpp"
+#include "testing/log_capture.hpp"
 
 namespace leadgen {
 namespace {
 
-using testing::closed_port;
+using kovanta::testing::free_port;
 
+using kovanta::testing::fresh_fakes;
+using kovanta::testing::LogCapture;
 using testing::api_session;
-using testing::fresh_fakes;
 using testing::generate_path;
 using testing::kGeminiTestKey;
-using testing::LogCapture;
 using testing::ScopedGeminiUrl;
 using testing::sent_generations;
 using testing::sent_models;
@@ -100,8 +102,8 @@ TEST_F(GeminiClientTest, RequestCarriesPromptsSchemaAndKeyOnlyInTheHeader) {
     };
     for (const auto& c : cases) {
         fakes_.reset();
-        LogCapture http("http");
-        LogCapture llm("llm");
+        LogCapture http(get_logger("http"));
+        LogCapture llm(get_logger("llm"));
         GeminiClient client(api_session(), kGeminiTestKey, "gemini-2.5-flash",
                             {.thinking_budget = c.thinking_budget});
         const auto result = client.generate_json("システム{x}\n二行目", "ユーザー", kSchema, 0.3);
@@ -127,8 +129,8 @@ TEST_F(GeminiClientTest, RequestCarriesPromptsSchemaAndKeyOnlyInTheHeader) {
 TEST_F(GeminiClientTest, KeyNeverLoggedOnFailures) {
     fakes_.script({answer("gemini-a", 503, google_error(503, "overloaded"), 2),
                    answer("gemini-b", 401, "denied")});
-    LogCapture http("http");
-    LogCapture llm("llm");
+    LogCapture http(get_logger("http"));
+    LogCapture llm(get_logger("llm"));
     GeminiClient client(api_session(), kGeminiTestKey, "gemini-a",
                         {.fallback_models = {"gemini-b"}, .max_retries = 1});
     EXPECT_THROW(client.generate_json("s", "u", kSchema), LlmFatalError);
@@ -292,7 +294,7 @@ TEST_F(GeminiClientTest, ModelFallbackTable) {
         fakes_.set_config({{"gemini", c.config}});
         if (!c.script.empty()) fakes_.script(c.script);
         UsageTracker tracker(pricing);
-        LogCapture log("llm");
+        LogCapture log(get_logger("llm"));
         GeminiClient client(api_session(), kGeminiTestKey, c.primary,
                             {.fallback_models = c.fallbacks,
                              .timeout_seconds = 1,
@@ -557,7 +559,7 @@ TEST_F(GeminiClientTest, RepliesOfEveryShape) {
 
 TEST_F(GeminiClientTest, CutShortAnswerIsWarnedAndStillParsed) {
     fakes_.set_config({{"gemini", {{"finish_reason", "MAX_TOKENS"}, {"reply", {{"a", 1}}}}}});
-    LogCapture log("llm");
+    LogCapture log(get_logger("llm"));
     GeminiClient client(api_session(), kGeminiTestKey, "gemini-2.5-flash");
     EXPECT_EQ(Json(client.generate_json("s", "u", kSchema, 0.5, "分析: 株式会社A").object),
               Json({{"a", 1}}));
@@ -630,7 +632,7 @@ TEST_F(GeminiClientTest, ListModelsAnswers) {
 
 TEST(GeminiClientOffline, ListModelsWithoutServerIsFatal) {
     SleepRecorder sleeps;
-    ScopedGeminiUrl url("http://127.0.0.1:" + std::to_string(closed_port()));
+    ScopedGeminiUrl url("http://127.0.0.1:" + std::to_string(free_port()));
     GeminiClient client(api_session(), kGeminiTestKey, "m");
     try {
         client.list_models();

@@ -1,41 +1,24 @@
 #pragma once
 // Test helpers for the language-model client and the message writer: the Gemini double of the
 // shared kovanta-fakes child, and what it was sent.
-#include <cstdlib>
 #include <memory>
 #include <nlohmann/json.hpp>
-#include <optional>
 #include <string>
 #include <vector>
 
-#include "../testing/fakes_server.hpp"
 #include "leadgen/llm/gemini_client.hpp"
 #include "leadgen/net/headers.hpp"
+#include "testing/scoped_env.hpp"
+#include "testing/shared_fakes.hpp"
 
 namespace leadgen::testing {
 
 inline constexpr const char* kGeminiTestKey = "test-gemini-key";  // the double's accepted key
 
 // Points KOVANTA_GEMINI_URL at `url` while it lives.
-class ScopedGeminiUrl {
+class ScopedGeminiUrl : public kovanta::testing::ScopedEnv {
   public:
-    explicit ScopedGeminiUrl(const std::string& url) {
-        if (const char* old = std::getenv(kVariable)) previous_ = old;
-        setenv(kVariable, url.c_str(), 1);
-    }
-    ~ScopedGeminiUrl() {
-        if (previous_) {
-            setenv(kVariable, previous_->c_str(), 1);
-        } else {
-            unsetenv(kVariable);
-        }
-    }
-    ScopedGeminiUrl(const ScopedGeminiUrl&) = delete;
-    ScopedGeminiUrl& operator=(const ScopedGeminiUrl&) = delete;
-
-  private:
-    static constexpr const char* kVariable = "KOVANTA_GEMINI_URL";
-    std::optional<std::string> previous_;
+    explicit ScopedGeminiUrl(const std::string& url) : ScopedEnv("KOVANTA_GEMINI_URL", url) {}
 };
 
 inline std::shared_ptr<HttpSession> api_session() {

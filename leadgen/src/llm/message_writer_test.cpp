@@ -8,13 +8,15 @@
 #include <string>
 #include <vector>
 
+#include "../testing/sleep_recorder.hpp"
 #include "gemini_test_support.hpp"
+#include "testing/shared_fakes.hpp"
 
 namespace leadgen {
 namespace {
 
+using kovanta::testing::fresh_fakes;
 using testing::api_session;
-using testing::fresh_fakes;
 using testing::generate_path;
 using testing::kGeminiTestKey;
 using testing::ScopedGeminiUrl;

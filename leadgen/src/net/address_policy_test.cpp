@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "../testing/scoped_env.hpp"
+#include "testing/scoped_env.hpp"
 
 namespace leadgen {
 namespace {
@@ -75,10 +75,10 @@ TEST(AddressPolicy, InternalAndPublicAddresses) {
 
 TEST(AddressPolicy, TestSwitchIsOnlyTheValueOne) {
     for (const char* value : {"0", "", "true", "yes", "11"}) {
-        testing::ScopedEnv env("KOVANTA_ALLOW_INTERNAL_SITES", value);
+        kovanta::testing::ScopedEnv env("KOVANTA_ALLOW_INTERNAL_SITES", value);
         EXPECT_FALSE(internal_sites_allowed()) << value;
     }
-    testing::ScopedEnv env("KOVANTA_ALLOW_INTERNAL_SITES", "1");
+    kovanta::testing::ScopedEnv env("KOVANTA_ALLOW_INTERNAL_SITES", "1");
     EXPECT_TRUE(internal_sites_allowed());
 }
 

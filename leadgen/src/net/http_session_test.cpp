@@ -3,19 +3,21 @@
 
 #include <gtest/gtest.h>
 
-#include "../testing/fakes_server.hpp"
-#include "../testing/log_capture.hpp"
-#include "../testing/raw_http_server.hpp"
-#include "../testing/scoped_env.hpp"
+#include "../testing/sleep_recorder.hpp"
+#include "leadgen/log/logger.hpp"
 #include "leadgen/net/request_with_retry.hpp"
 #include "session_impl.hpp"
+#include "testing/log_capture.hpp"
+#include "testing/raw_http_server.hpp"
+#include "testing/scoped_env.hpp"
+#include "testing/shared_fakes.hpp"
 
 namespace leadgen {
 namespace {
 
-using testing::fresh_fakes;
-using testing::LogCapture;
-using testing::ScopedEnv;
+using kovanta::testing::fresh_fakes;
+using kovanta::testing::LogCapture;
+using kovanta::testing::ScopedEnv;
 using testing::SleepRecorder;
 
 const RetrySettings kOnce{.max_retries = 0, .timeout = 5};
@@ -170,7 +172,7 @@ TEST(HttpSession, SiteClientsRefuseInternalAddresses) {
     for (const auto& url : urls) {
         SCOPED_TRACE(url);
         ScopedEnv env("KOVANTA_ALLOW_INTERNAL_SITES", "0");
-        LogCapture log("http");
+        LogCapture log(get_logger("http"));
         SleepRecorder sleeps;
         auto session = create_site_session(kDefaultScraperUserAgent);
 
@@ -198,8 +200,8 @@ TEST(HttpSession, SiteClientsRefuseInternalAddresses) {
 // refused. Here the fakes stand for the outside host; the internal target must see nothing.
 TEST(HttpSession, RedirectToAnInternalAddressIsRefused) {
     auto& fakes = fresh_fakes();
-    testing::RawHttpServer internal([](int fd, const std::string&) {
-        testing::send_all(fd, "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok");
+    kovanta::testing::RawHttpServer internal([](int fd, const std::string&) {
+        kovanta::testing::send_all(fd, "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok");
     });
     const std::string target = internal.url() + "/admin";
     fakes.script({{"path", "/go"}, {"status", 302}, {"headers", {{"Location", target}}}});
@@ -210,7 +212,7 @@ TEST(HttpSession, RedirectToAnInternalAddressIsRefused) {
     refuse = [outside = fakes.port(), policy = refuse](const std::string& address, int port) {
         return port != outside && policy(address, port);
     };
-    LogCapture log("http");
+    LogCapture log(get_logger("http"));
 
     const auto response = request_with_retry(session, "GET", fakes.base_url() + "/go", kOnce);
 

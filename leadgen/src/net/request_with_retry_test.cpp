@@ -7,24 +7,26 @@
 #include <string>
 #include <vector>
 
-#include "../testing/closed_port.hpp"
-#include "../testing/fakes_server.hpp"
-#include "../testing/log_capture.hpp"
-#include "../testing/raw_http_server.hpp"
-#include "../testing/scoped_env.hpp"
+#include "../testing/sleep_recorder.hpp"
+#include "leadgen/log/logger.hpp"
+#include "testing/free_port.hpp"
+#include "testing/log_capture.hpp"
+#include "testing/raw_http_server.hpp"
+#include "testing/scoped_env.hpp"
+#include "testing/shared_fakes.hpp"
 
 namespace leadgen {
 namespace {
 
-using testing::closed_port;
-using testing::gzip_answer;
-using testing::gzip_of_repeated;
-using testing::RawHttpServer;
-using testing::ScopedEnv;
-using testing::trickle;
+using kovanta::testing::free_port;
+using kovanta::testing::gzip_answer;
+using kovanta::testing::gzip_of_repeated;
+using kovanta::testing::RawHttpServer;
+using kovanta::testing::ScopedEnv;
+using kovanta::testing::trickle;
 
-using testing::fresh_fakes;
-using testing::LogCapture;
+using kovanta::testing::fresh_fakes;
+using kovanta::testing::LogCapture;
 using testing::SleepRecorder;
 
 std::vector<std::string> log_lines(const LogCapture& capture) {
@@ -118,7 +120,7 @@ TEST(RequestWithRetry, StatusSequencesWaitsAndLogLines) {
         fakes.script(c.script);
         const std::string url = fakes.base_url() + "/t";
         SleepRecorder sleeps;
-        LogCapture log("http");
+        LogCapture log(get_logger("http"));
         auto session = create_session(kApiUserAgent);
 
         const auto response = request_with_retry(session, "GET", url, c.retry);
@@ -141,7 +143,7 @@ TEST(RequestWithRetry, EveryAttemptTimingOutGivesNothingAfterAllAttempts) {
     fakes.script({{"path", "/slow"}, {"delay_ms", 2500}, {"repeat", 2}});
     const std::string url = fakes.base_url() + "/slow";
     SleepRecorder sleeps;
-    LogCapture log("http");
+    LogCapture log(get_logger("http"));
     auto session = create_session(kApiUserAgent);
 
     const auto response =
@@ -157,9 +159,9 @@ TEST(RequestWithRetry, EveryAttemptTimingOutGivesNothingAfterAllAttempts) {
 }
 
 TEST(RequestWithRetry, RefusedConnectionIsRetriedThenGivesNothing) {
-    const std::string url = "http://127.0.0.1:" + std::to_string(closed_port()) + "/x";
+    const std::string url = "http://127.0.0.1:" + std::to_string(free_port()) + "/x";
     SleepRecorder sleeps;
-    LogCapture log("http");
+    LogCapture log(get_logger("http"));
     auto session = create_session(kApiUserAgent);
 
     const auto response =
@@ -218,7 +220,7 @@ TEST(RequestWithRetry, TransfersAreBoundedInTimeAndSize) {
         RawHttpServer server(c.handler);
         const std::string url = server.url() + "/x";
         SleepRecorder sleeps;
-        LogCapture log("http");
+        LogCapture log(get_logger("http"));
         auto session = create_session(kApiUserAgent);
         const auto started = std::chrono::steady_clock::now();
 
@@ -263,7 +265,7 @@ TEST(RequestWithRetry, RequestsThatCannotBeSentFailAtOnce) {
     for (const auto& url : cases) {
         SCOPED_TRACE(url);
         SleepRecorder sleeps;
-        LogCapture log("http");
+        LogCapture log(get_logger("http"));
         auto session = create_site_session(kDefaultScraperUserAgent);
 
         const auto response = request_with_retry(session, "GET", url, {.label = "T"});

@@ -1,42 +1,24 @@
 // HTTPS against a loopback server whose certificate comes from a throw-away CA: trusted only
 // through SSL_CERT_FILE, never silently.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
-#include <optional>
 #include <string>
 
-#include "../testing/log_capture.hpp"
-#include "../testing/temp_dir.hpp"
 #include "fakes/fakes_process.hpp"
 #include "fakes/test_ca.hpp"
+#include "leadgen/log/logger.hpp"
 #include "leadgen/net/request_with_retry.hpp"
+#include "testing/log_capture.hpp"
+#include "testing/scoped_env.hpp"
+#include "testing/temp_folder.hpp"
 
 namespace leadgen {
 namespace {
 
-// Sets an environment variable for the lifetime of the object.
-class ScopedEnv {
-  public:
-    ScopedEnv(const char* name, const std::string& value) : name_(name) {
-        if (const char* old = getenv(name)) previous_ = old;
-        setenv(name, value.c_str(), 1);
-    }
-    ~ScopedEnv() {
-        if (previous_) {
-            setenv(name_, previous_->c_str(), 1);
-        } else {
-            unsetenv(name_);
-        }
-    }
-
-  private:
-    const char* name_;
-    std::optional<std::string> previous_;
-};
+using kovanta::testing::ScopedEnv;
 
 TEST(Tls, ServerIsTrustedOnlyThroughSslCertFile) {
-    testing::TempDir dir;
+    kovanta::testing::TempFolder dir;
     const auto certs = fakes::make_test_certificates(dir / "ca");
     const auto stranger = fakes::make_test_certificates(dir / "other-ca");
     fakes::FakesProcess server(
@@ -55,7 +37,7 @@ TEST(Tls, ServerIsTrustedOnlyThroughSslCertFile) {
     {
         ScopedEnv trust("SSL_CERT_FILE", stranger.ca_cert.string());
         ScopedEnv no_dir("SSL_CERT_DIR", (dir / "empty").string());
-        testing::LogCapture log("http");
+        kovanta::testing::LogCapture log(get_logger("http"));
         auto fresh = create_session(kApiUserAgent);
         EXPECT_FALSE(request_with_retry(fresh, "GET", url, once));
         ASSERT_EQ(log.messages().size(), 2u);

@@ -2,14 +2,15 @@
 
 #include <gtest/gtest.h>
 
-#include "../testing/temp_dir.hpp"
+#include "testing/files.hpp"
+#include "testing/temp_folder.hpp"
 
 namespace leadgen {
 namespace {
 
 std::string site_file(const std::string& path) {
-    return testing::TempDir::read(std::string(KOVANTA_SOURCE_DIR) + "/tests/fixtures/sites/" +
-                                  path);
+    return kovanta::testing::read_file(std::string(KOVANTA_SOURCE_DIR) + "/tests/fixtures/sites/" +
+                                       path);
 }
 
 TEST(DecodePage, JapaneseCharsetsFromHeaderMetaOrDetector) {

@@ -5,20 +5,22 @@
 #include <chrono>
 #include <thread>
 
-#include "../testing/closed_port.hpp"
-#include "../testing/fakes_server.hpp"
-#include "../testing/log_capture.hpp"
-#include "../testing/raw_http_server.hpp"
-#include "../testing/scoped_env.hpp"
+#include "../testing/sleep_recorder.hpp"
+#include "leadgen/log/logger.hpp"
+#include "testing/free_port.hpp"
+#include "testing/log_capture.hpp"
+#include "testing/raw_http_server.hpp"
+#include "testing/scoped_env.hpp"
+#include "testing/shared_fakes.hpp"
 
 namespace leadgen {
 namespace {
 
-using testing::closed_port;
+using kovanta::testing::free_port;
 
-using testing::fresh_fakes;
-using testing::LogCapture;
-using testing::ScopedEnv;
+using kovanta::testing::fresh_fakes;
+using kovanta::testing::LogCapture;
+using kovanta::testing::ScopedEnv;
 using testing::SleepRecorder;
 using Strings = std::vector<std::string>;
 
@@ -64,7 +66,7 @@ TEST(WebScraper, ReadsTheFirstPageThenTheCompanyAndContactPages) {
     auto& fakes = fresh_fakes();
     const std::string site = fakes.site_url(kYamato);
     SleepRecorder sleeps;
-    LogCapture log("scraper");
+    LogCapture log(get_logger("scraper"));
     WebScraper scraper(ScraperConfig{});
 
     const ScrapeResult result = scraper.scrape(site + "/");
@@ -164,7 +166,7 @@ TEST(WebScraper, RobotsOutcomesForTheFirstPage) {
         if (c.robots) fakes.script(*c.robots);
         const std::string start = fakes.site_url(kYamato) + "/";
         SleepRecorder sleeps;
-        LogCapture log("scraper");
+        LogCapture log(get_logger("scraper"));
         ScraperConfig config;
         config.max_pages_per_site = 1;
         config.respect_robots_txt = c.respect;
@@ -207,7 +209,7 @@ TEST(WebScraper, RobotsFileIsReadOncePerOriginAndSkipsForbiddenFurtherPages) {
     fakes.script(robots_answer(200, "User-agent: Tarvix\nDisallow: /company/\n"));
     const std::string site = fakes.site_url(kYamato);
     SleepRecorder sleeps;
-    LogCapture log("scraper");
+    LogCapture log(get_logger("scraper"));
     WebScraper scraper(ScraperConfig{});
 
     const ScrapeResult first = scraper.scrape(site + "/");
@@ -266,7 +268,7 @@ TEST(WebScraper, FirstPageOutcomes) {
         }
         const std::string url = fakes.site_url(kYamato) + c.path;
         SleepRecorder sleeps;
-        LogCapture log("scraper");
+        LogCapture log(get_logger("scraper"));
         WebScraper scraper(ScraperConfig{});
 
         const ScrapeResult result = scraper.scrape(url);
@@ -292,7 +294,7 @@ TEST(WebScraper, FirstPageOutcomes) {
 
 TEST(WebScraper, NoResponseFailsTheFirstPage) {
     ScopedEnv allow("KOVANTA_ALLOW_INTERNAL_SITES", "1");  // a closed port, not a refused address
-    const std::string url = "http://127.0.0.1:" + std::to_string(closed_port()) + "/";
+    const std::string url = "http://127.0.0.1:" + std::to_string(free_port()) + "/";
     SleepRecorder sleeps;
     WebScraper scraper(ScraperConfig{});
 
@@ -311,21 +313,21 @@ TEST(WebScraper, TricklingAndInflatingFirstPagesFailSoon) {
     const std::string page = "<html><body>" + std::string(200, 'x') + "</body></html>";
     const struct {
         const char* name;
-        testing::RawHttpServer::Handler handler;
+        kovanta::testing::RawHttpServer::Handler handler;
         std::string log_line;  // on the "scraper" logger, without the URL; empty for none
     } cases[] = {
         {"a byte every 0.3 s against a 1 s time-out: the 4 s deadline ends it",
-         testing::trickle(page, std::chrono::milliseconds(300)), ""},
+         kovanta::testing::trickle(page, std::chrono::milliseconds(300)), ""},
         {"64 MiB inflated from a small gzip answer",
-         testing::gzip_answer(testing::gzip_of_repeated(' ', 64 * 1024 * 1024)),
+         kovanta::testing::gzip_answer(kovanta::testing::gzip_of_repeated(' ', 64 * 1024 * 1024)),
          "レスポンスが大きすぎるためスキップ"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        testing::RawHttpServer site(c.handler);
+        kovanta::testing::RawHttpServer site(c.handler);
         const std::string url = site.url("hostile.localhost") + "/";
         SleepRecorder sleeps;
-        LogCapture log("scraper");
+        LogCapture log(get_logger("scraper"));
         ScraperConfig config;
         config.timeout_seconds = 1;
         config.respect_robots_txt = false;
@@ -362,7 +364,7 @@ TEST(WebScraper, OversizedRobotsFileIsReadOnlyToItsLimit) {
     fakes.script(robots_answer(200, robots));
     const std::string site = fakes.site_url(kYamato);
     SleepRecorder sleeps;
-    LogCapture log("scraper");
+    LogCapture log(get_logger("scraper"));
     WebScraper scraper(ScraperConfig{});
 
     const ScrapeResult result = scraper.scrape(site + "/");
@@ -387,7 +389,7 @@ TEST(WebScraper, SiteOnAnInternalAddressIsRefusedWithoutTheTestSwitch) {
         ScopedEnv env("KOVANTA_ALLOW_INTERNAL_SITES", allowed ? "1" : "0");
         const std::string url = fakes.site_url(kYamato) + "/";
         SleepRecorder sleeps;
-        LogCapture log("http");
+        LogCapture log(get_logger("http"));
         ScraperConfig config;
         config.max_pages_per_site = 1;
         WebScraper scraper(config);

@@ -5,17 +5,20 @@
 #include <string>
 #include <vector>
 
-#include "../testing/fakes_server.hpp"
-#include "../testing/log_capture.hpp"
-#include "../testing/scoped_env.hpp"
+#include "../testing/search_services.hpp"
+#include "../testing/sleep_recorder.hpp"
+#include "leadgen/log/logger.hpp"
 #include "leadgen/search/create_provider.hpp"
+#include "testing/log_capture.hpp"
+#include "testing/scoped_env.hpp"
+#include "testing/shared_fakes.hpp"
 
 namespace leadgen {
 namespace {
 
-using testing::fresh_fakes;
-using testing::LogCapture;
-using testing::ScopedEnv;
+using kovanta::testing::fresh_fakes;
+using kovanta::testing::LogCapture;
+using kovanta::testing::ScopedEnv;
 using testing::SleepRecorder;
 
 constexpr const char* kName = "株式会社テスト商事";
@@ -56,7 +59,7 @@ class OfficialUrlFinderTest : public ::testing::Test {
     fakes::FakesProcess& fakes_;
     ScopedEnv env_;
     SleepRecorder sleeps_;
-    LogCapture log_{"search"};
+    LogCapture log_{get_logger("search")};
 };
 
 TEST_F(OfficialUrlFinderTest, TakesTheBestResultAtOrAboveMinScore) {
@@ -110,7 +113,7 @@ TEST_F(OfficialUrlFinderTest, TakesTheBestResultAtOrAboveMinScore) {
         config.min_score = c.min_score;
         config.excluded_domains = {"excluded.jp"};
         auto finder = make_finder(config);
-        LogCapture log("search");
+        LogCapture log(get_logger("search"));
 
         const auto hit = finder.find_official_url(kName, kArea);
 
@@ -176,7 +179,7 @@ TEST_F(OfficialUrlFinderTest, QuotaOrRejectedKeySwitchesTheFinderOff) {
         config.provider = c.provider;
         auto finder = make_finder(config);
         SleepRecorder sleeps;
-        LogCapture log("search");
+        LogCapture log(get_logger("search"));
 
         EXPECT_FALSE(finder.find_official_url(kName, kArea));
         // NOLINTNEXTLINE(performance-unnecessary-copy-initialization): a copy, compared below

@@ -5,19 +5,21 @@
 #include <string>
 #include <vector>
 
-#include "../testing/fakes_server.hpp"
-#include "../testing/raw_http_server.hpp"
-#include "../testing/scoped_env.hpp"
+#include "../testing/search_services.hpp"
+#include "../testing/sleep_recorder.hpp"
 #include "leadgen/search/brave_provider.hpp"
 #include "leadgen/search/create_provider.hpp"
 #include "leadgen/search/google_cse_provider.hpp"
 #include "leadgen/search/serper_provider.hpp"
+#include "testing/raw_http_server.hpp"
+#include "testing/scoped_env.hpp"
+#include "testing/shared_fakes.hpp"
 
 namespace leadgen {
 namespace {
 
-using testing::fresh_fakes;
-using testing::ScopedEnv;
+using kovanta::testing::fresh_fakes;
+using kovanta::testing::ScopedEnv;
 using testing::SleepRecorder;
 
 constexpr const char* kProviderQuery = "テスト商事 兵庫県神戸市";
@@ -211,8 +213,8 @@ TEST_F(SearchProviders, FailingAnswersBecomeSearchOrQuotaErrors) {
 // A search service that answers with a redirect does not get the key sent on to the other host:
 // API calls follow no redirect, and the answer counts as a failed search.
 TEST_F(SearchProviders, ARedirectTakesTheKeyNowhere) {
-    testing::RawHttpServer elsewhere([](int fd, const std::string&) {
-        testing::send_all(fd, "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\n{}");
+    kovanta::testing::RawHttpServer elsewhere([](int fd, const std::string&) {
+        kovanta::testing::send_all(fd, "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\n{}");
     });
     const struct {
         const char* provider;

@@ -3,20 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <string>
+
+#include "testing/files.hpp"
 
 namespace leadgen {
 namespace {
 
-std::string read_file(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using kovanta::testing::read_file;
 
 std::string corporation(const std::string& elements) {
     return "<corporation><corporateNumber>1234567890123</corporateNumber>" + elements +

@@ -5,19 +5,21 @@
 #include <string>
 #include <vector>
 
-#include "../testing/fakes_server.hpp"
-#include "../testing/log_capture.hpp"
+#include "../testing/sleep_recorder.hpp"
+#include "leadgen/log/logger.hpp"
 #include "leadgen/sources/calendar.hpp"
+#include "testing/log_capture.hpp"
+#include "testing/shared_fakes.hpp"
 
 namespace leadgen {
 namespace {
 
+using kovanta::testing::fresh_fakes;
+using kovanta::testing::LogCapture;
 using std::chrono::day;
 using std::chrono::month;
 using std::chrono::year;
 using std::chrono::year_month_day;
-using testing::fresh_fakes;
-using testing::LogCapture;
 using testing::SleepRecorder;
 
 constexpr const char* kAppId = "nta-secret-4711";
@@ -98,7 +100,7 @@ TEST(HoujinBangouClient, RequestUsageAndLeads) {
         registry({record("1000000000001", "01", "2026-03-04", "2026-03-05", "株式会社甲")});
     UsageTracker tracker;
     auto client = make_houjin_client(fakes.base_url(), {.days_back = 7, .area_code = "28"}, &tracker);
-    LogCapture log("nta");
+    LogCapture log(get_logger("nta"));
     const auto leads = client.fetch_leads(kToday);
 
     const auto requests = fakes.requests("/4/diff");
@@ -290,8 +292,8 @@ TEST(HoujinBangouClient, TroubleLosesOnlyThatRange) {
         auto& fakes = registry({record("1", "01", "2026-03-05", "2026-03-05")});
         if (!c.script.is_null()) fakes.script(c.script);
         SleepRecorder sleeps;
-        LogCapture log("nta");
-        LogCapture http("http");
+        LogCapture log(get_logger("nta"));
+        LogCapture http(get_logger("http"));
         auto client =
             make_houjin_client(c.base_url.empty() ? fakes.base_url() : c.base_url, {.days_back = 60});
         EXPECT_EQ(client.fetch_leads(kToday).size(), c.expected_leads);

@@ -8,15 +8,18 @@
 #include <string>
 #include <vector>
 
-#include "../testing/fakes_server.hpp"
-#include "../testing/log_capture.hpp"
+#include "../testing/sleep_recorder.hpp"
+#include "leadgen/log/logger.hpp"
 #include "leadgen/sources/news_extraction.hpp"
+#include "testing/log_capture.hpp"
+#include "testing/scoped_env.hpp"
+#include "testing/shared_fakes.hpp"
 
 namespace leadgen {
 namespace {
 
-using testing::fresh_fakes;
-using testing::LogCapture;
+using kovanta::testing::fresh_fakes;
+using kovanta::testing::LogCapture;
 using testing::SleepRecorder;
 
 constexpr const char* kGenerate = "/v1beta/models/gemini-3.5-flash-lite:generateContent";
@@ -26,24 +29,15 @@ const std::chrono::year_month_day kNewsToday{std::chrono::year(2026), std::chron
 // Points the model client at kovanta-fakes for the lifetime of the object.
 class GeminiAtFakes {
   public:
-    explicit GeminiAtFakes(const fakes::FakesProcess& fakes) {
-        if (const char* old = std::getenv("KOVANTA_GEMINI_URL")) previous_ = old;
-        setenv("KOVANTA_GEMINI_URL", fakes.base_url().c_str(), 1);
-        client_ = std::make_unique<GeminiClient>(
-            std::make_shared<HttpSession>(create_session(kApiUserAgent)), "test-gemini-key",
-            "gemini-3.5-flash-lite");
-    }
-    ~GeminiAtFakes() {
-        if (previous_) {
-            setenv("KOVANTA_GEMINI_URL", previous_->c_str(), 1);
-        } else {
-            unsetenv("KOVANTA_GEMINI_URL");
-        }
-    }
+    explicit GeminiAtFakes(const fakes::FakesProcess& fakes)
+        : env_("KOVANTA_GEMINI_URL", fakes.base_url()),
+          client_(std::make_unique<GeminiClient>(
+              std::make_shared<HttpSession>(create_session(kApiUserAgent)), "test-gemini-key",
+              "gemini-3.5-flash-lite")) {}
     GeminiClient* get() { return client_.get(); }
 
   private:
-    std::optional<std::string> previous_;
+    kovanta::testing::ScopedEnv env_;
     std::unique_ptr<GeminiClient> client_;
 };
 
@@ -155,7 +149,7 @@ TEST(SerperNewsClient, SearchesBatchesAndItems) {
     GeminiAtFakes gemini(fakes);
     auto client =
         make_news_client(fakes.base_url(), {.areas = areas, .period = "month"}, gemini.get(), &tracker);
-    LogCapture log("news");
+    LogCapture log(get_logger("news"));
     const auto leads = client.fetch_leads(kNewsToday);
 
     const auto searches = fakes.requests("/news");
@@ -365,7 +359,7 @@ TEST(SerperNewsClient, SearchTroubleAndPeriods) {
         fakes.set_config({{"serper", {{"news", {{"*", 2}}}}}});
         if (!c.script.is_null()) fakes.script(c.script);
         SleepRecorder sleeps;
-        LogCapture log("news");
+        LogCapture log(get_logger("news"));
         auto client = make_news_client(c.base_url.empty() ? fakes.base_url() : c.base_url,
                                   {.events = {"本社移転", "新工場"}, .period = c.period}, nullptr);
         EXPECT_EQ(client.fetch_articles().size(), c.expected_articles);

@@ -5,14 +5,16 @@
 #include <string>
 #include <vector>
 
-#include "../testing/fakes_server.hpp"
-#include "../testing/log_capture.hpp"
+#include "../testing/sleep_recorder.hpp"
+#include "leadgen/log/logger.hpp"
+#include "testing/log_capture.hpp"
+#include "testing/shared_fakes.hpp"
 
 namespace leadgen {
 namespace {
 
-using testing::fresh_fakes;
-using testing::LogCapture;
+using kovanta::testing::fresh_fakes;
+using kovanta::testing::LogCapture;
 using testing::SleepRecorder;
 
 constexpr const char* kKey = "test-serper-key";
@@ -166,7 +168,7 @@ TEST(SerperPlacesClient, SeenKeysAndBranches) {
             {{"serper",
               {{"places", {{"神戸市 運送", first_query}, {"神戸市 倉庫", second_query}}}}}});
         SleepRecorder sleeps;
-        LogCapture log("places");
+        LogCapture log(get_logger("places"));
         auto client = make_places_client(fakes.base_url(), {.keywords = {"運送", "倉庫"},
                                                      .areas = {"神戸市"},
                                                      .exclude_branches = c.exclude_branches});
@@ -226,7 +228,7 @@ TEST(SerperPlacesClient, ReplyTrouble) {
         auto& fakes = fresh_fakes();
         fakes.script(c.script);
         SleepRecorder sleeps;
-        LogCapture log("places");
+        LogCapture log(get_logger("places"));
         auto client =
             make_places_client(fakes.base_url(), {.keywords = {"k1", "k2", "k3"}, .pages_per_query = 1});
         EXPECT_EQ(names_of(client.fetch_leads()), c.expected);
@@ -281,7 +283,7 @@ TEST(SerperPlacesClient, NothingToDoOrNoConnection) {
         SCOPED_TRACE(c.name);
         auto& fakes = fresh_fakes();
         SleepRecorder sleeps;
-        LogCapture log("places");
+        LogCapture log(get_logger("places"));
         auto client = make_places_client(c.reachable ? fakes.base_url() : "http://127.0.0.1:1",
                                   {.keywords = c.keywords}, nullptr, c.key);
         EXPECT_TRUE(client.fetch_leads().empty());

@@ -2,16 +2,19 @@
 
 #include <gtest/gtest.h>
 
-#include "../testing/log_capture.hpp"
-#include "../testing/temp_dir.hpp"
 #include "leadgen/csv/csv.hpp"
+#include "leadgen/log/logger.hpp"
 #include "leadgen/usage/usage_tracker.hpp"
+#include "testing/files.hpp"
+#include "testing/log_capture.hpp"
+#include "testing/temp_folder.hpp"
 
 namespace leadgen {
 namespace {
 
-using testing::LogCapture;
-using testing::TempDir;
+using kovanta::testing::LogCapture;
+using kovanta::testing::read_file;
+using kovanta::testing::TempFolder;
 
 const std::string kBom = "\xEF\xBB\xBF";
 const std::string kHeader = "日時,サービス,使用量,単位,料金目安(USD),料金目安(円),詳細\r\n";
@@ -21,14 +24,14 @@ UsageTracker fixed_time_tracker() {
 }
 
 TEST(UsageCsvTest, AppendingTwiceWritesOneMarkAndOneHeader) {
-    TempDir dir;
+    TempFolder dir;
     const auto path = dir / "out/nested/api_usage_log.csv";
     UsageTracker tracker = fixed_time_tracker();
     tracker.record("serper", 1, "東京 印刷会社, \"公式\"");
     tracker.record("gemini_output", 1'234'567, "分析", 2.5);
     tracker.record("custom", 0.5);
 
-    LogCapture log("usage");
+    LogCapture log(get_logger("usage"));
     tracker.append_csv(path);
     tracker.append_csv(path);
 
@@ -37,34 +40,34 @@ TEST(UsageCsvTest, AppendingTwiceWritesOneMarkAndOneHeader) {
         "\"東京 印刷会社, \"\"公式\"\"\"\r\n"
         "2025-01-15T10:00:00,Gemini 出力(思考含む),1.23457e+06,トークン,2.500000,375.000,分析\r\n"
         "2025-01-15T10:00:00,custom,0.5,,0.000000,0.000,\r\n";
-    EXPECT_EQ(TempDir::read(path), kBom + kHeader + rows + rows);
+    EXPECT_EQ(read_file(path), kBom + kHeader + rows + rows);
     EXPECT_EQ(log.messages().back(), "API使用量の明細を追記しました: " + path.string());
 }
 
 TEST(UsageCsvTest, EmptyTrackerTouchesNoFile) {
-    TempDir dir;
+    TempFolder dir;
     fixed_time_tracker().append_csv(dir / "api_usage_log.csv");
     EXPECT_FALSE(std::filesystem::exists(dir / "api_usage_log.csv"));
 }
 
 TEST(UsageCsvTest, ExistingEmptyFileGetsTheHeader) {
-    TempDir dir;
+    TempFolder dir;
     const auto path = dir.write("api_usage_log.csv", "");
     UsageTracker tracker = fixed_time_tracker();
     tracker.record("nta", 1);
     tracker.append_csv(path);
     EXPECT_EQ(
-        TempDir::read(path),
+        read_file(path),
         kBom + kHeader + "2025-01-15T10:00:00,国税庁 法人番号API,1,リクエスト,0.000000,0.000,\r\n");
 }
 
 TEST(UsageCsvTest, WriteFailureIsLoggedAndSwallowed) {
-    TempDir dir;
+    TempFolder dir;
     const auto blocker = dir.write("not_a_folder", "x");
     UsageTracker tracker = fixed_time_tracker();
     tracker.record("serper", 1);
 
-    LogCapture log("usage");
+    LogCapture log(get_logger("usage"));
     tracker.append_csv(blocker / "api_usage_log.csv");
     ASSERT_EQ(log.lines().size(), 1u);
     EXPECT_EQ(log.lines()[0].level, spdlog::level::err);
@@ -75,7 +78,7 @@ TEST(UsageCsvTest, WriteFailureIsLoggedAndSwallowed) {
 }
 
 TEST(UsageCsvTest, SummaryOfWrittenFileSumsByMonthAndService) {
-    TempDir dir;
+    TempFolder dir;
     const auto path = dir / "api_usage_log.csv";
     UsageTracker tracker = fixed_time_tracker();
     tracker.record("serper", 1, "q");
@@ -95,7 +98,7 @@ TEST(UsageCsvTest, SummaryOfWrittenFileSumsByMonthAndService) {
 }
 
 TEST(UsageCsvTest, SummaryFindsColumnsByNameAndCountsEmptyCellsAsZero) {
-    TempDir dir;
+    TempFolder dir;
     const auto path = dir.write("usage.csv", kBom +
                                                  "サービス,日時,料金目安(円),使用量\r\n"
                                                  "Serper 検索,2025-01-31T23:59:59,0.150,1\r\n"
@@ -113,7 +116,7 @@ TEST(UsageCsvTest, SummaryFindsColumnsByNameAndCountsEmptyCellsAsZero) {
 }
 
 TEST(UsageCsvTest, SummaryErrors) {
-    TempDir dir;
+    TempFolder dir;
     EXPECT_TRUE(summarize_usage_csv(dir / "missing.csv").empty());
 
     const auto bad = dir.write("bad.csv", kHeader + "2025-01-01T00:00:00,Serper 検索,abc,,,,\r\n");

@@ -5,13 +5,14 @@
 #include <regex>
 #include <thread>
 
-#include "../testing/log_capture.hpp"
+#include "leadgen/log/logger.hpp"
 #include "leadgen/text/utf8.hpp"
+#include "testing/log_capture.hpp"
 
 namespace leadgen {
 namespace {
 
-using testing::LogCapture;
+using kovanta::testing::LogCapture;
 
 TEST(UsageTrackerTest, RecordPricesUnitsUnlessDollarsAreGiven) {
     UsageTracker tracker;
@@ -89,7 +90,7 @@ TEST(UsageTrackerTest, ConcurrentBookingsAreAllKept) {
 }
 
 TEST(UsageTrackerTest, SummaryOfEmptyTrackerIsOneLine) {
-    LogCapture log("usage");
+    LogCapture log(get_logger("usage"));
     UsageTracker().log_summary();
     EXPECT_EQ(log.messages(), std::vector<std::string>{"API使用量: なし"});
 }
@@ -105,7 +106,7 @@ TEST(UsageTrackerTest, SummaryFormat) {
     tracker.record("custom", 3);
     tracker.set_balance("serper", "残り 2,500 クレジット");
 
-    LogCapture log("usage");
+    LogCapture log(get_logger("usage"));
     tracker.log_summary();
     const std::vector<std::string> expected = {
         "---- API使用量と料金の目安（1ドル=100円で換算）----",

@@ -9,6 +9,7 @@
 
 #include "app/crypto/secrets.hpp"
 #include "platform/folders.hpp"
+#include "testing/temp_folder.hpp"
 
 namespace kovanta {
 namespace {
@@ -170,16 +171,10 @@ TEST(DatabasePath, IsTheFileBehindTheSqlitePrefix) {
 
 class ResourceDir : public ::testing::Test {
   protected:
-    void SetUp() override {
-        root_ = fs::temp_directory_path() /
-                ("kovanta-resource-" +
-                 std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-                 std::to_string(::getpid()));
-        fs::create_directories(root_ / "bin");
-    }
-    void TearDown() override { fs::remove_all(root_); }
+    void SetUp() override { fs::create_directories(root_ / "bin"); }
 
-    fs::path root_;
+    testing::TempFolder folder_;
+    const fs::path root_ = folder_.path();
     const fs::path built_in_ = "/src/kovanta";
 };
 

@@ -9,6 +9,7 @@
 #include "app/db/stamps.hpp"
 #include "app/db/unit_of_work.hpp"
 #include "app/testing/temp_database.hpp"
+#include "testing/temp_folder.hpp"
 
 namespace kovanta::db {
 namespace {
@@ -35,7 +36,7 @@ TEST(Schema, EveryConnectionRunsWalAndForeignKeys) {
 }
 
 TEST(Schema, OlderDatabaseGainsMissingColumnsAndIndexes) {
-    testing::TempDir dir;
+    testing::TempFolder dir;
     const auto file = dir.path() / "kovanta.db";
     {
         SQLite::Database old(file.string(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);

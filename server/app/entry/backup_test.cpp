@@ -6,6 +6,7 @@
 
 #include "app/testing/temp_database.hpp"
 #include "platform/local_time.hpp"
+#include "testing/temp_folder.hpp"
 
 namespace kovanta {
 namespace {
@@ -30,7 +31,7 @@ Clock::time_point at(int day, int hour, int minute, int second = 0) {
 }
 
 TEST(Backup, NoDatabaseCreatesNothing) {
-    testing::TempDir dir;
+    testing::TempFolder dir;
     EXPECT_THROW(
         {
             try {
@@ -86,7 +87,7 @@ TEST(Backup, SameMinuteReplacesAndKeepZeroKeepsAll) {
 }
 
 TEST(Backup, DamagedCopyIsNeitherKeptNorCounted) {
-    testing::TempDir dir;
+    testing::TempFolder dir;
     const auto source = dir.path() / "kovanta.db";
     {
         SQLite::Database db(source.string(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);

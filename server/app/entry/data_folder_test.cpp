@@ -4,14 +4,14 @@
 
 #include <fstream>
 
-#include "app/testing/temp_database.hpp"
 #include "platform/environment.hpp"
+#include "testing/temp_folder.hpp"
 
 namespace kovanta {
 namespace {
 
 TEST(SecretFile, CreatedOnceAndReadWithoutLineBreak) {
-    testing::TempDir dir;
+    testing::TempFolder dir;
     const auto secret = ensure_secret_file(dir.path());
     EXPECT_EQ(secret.size(), 64u);
     EXPECT_EQ(ensure_secret_file(dir.path()), secret);
@@ -24,14 +24,14 @@ TEST(SecretFile, CreatedOnceAndReadWithoutLineBreak) {
 }
 
 TEST(SecretFile, AnEmptyKeyStopsTheStartInsteadOfBeingReplaced) {
-    testing::TempDir dir;
+    testing::TempFolder dir;
     std::ofstream(dir.path() / "secret.key", std::ios::trunc) << "\n";
     EXPECT_THROW(ensure_secret_file(dir.path()), std::runtime_error);
     EXPECT_EQ(std::filesystem::file_size(dir.path() / "secret.key"), 1u);
 }
 
 TEST(FillEnvironment, KeepsPresentValuesAndReplacesAnEmptyToken) {
-    testing::TempDir dir;
+    testing::TempFolder dir;
     platform::set_env("KOVANTA_LOCAL_TOKEN", "");
     platform::set_env("SEED_DEMO", "");
     ::unsetenv("CORS_ORIGINS");

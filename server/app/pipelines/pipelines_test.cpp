@@ -10,9 +10,9 @@
 #include "app/pipelines/job_runner.hpp"
 #include "app/testing/jobs_database.hpp"
 #include "app/testing/secret_box.hpp"
-#include "fakes/fakes_process.hpp"
 #include "leadgen/net/sleep.hpp"
 #include "platform/environment.hpp"
+#include "testing/shared_fakes.hpp"
 
 namespace kovanta {
 namespace {
@@ -21,20 +21,19 @@ using nlohmann::json;
 
 class PipelinesTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        fakes::FakesOptions options;
-        options.sites = std::filesystem::path(KOVANTA_SOURCE_DIR) / "tests" / "fixtures" / "sites";
-        fakes_ = new fakes::FakesProcess(options);
-        for (const char* service : {"KOVANTA_SERPER_URL", "KOVANTA_GEMINI_URL", "KOVANTA_NTA_URL"}) {
-            platform::set_env(service, fakes_->base_url());
-        }
-        // The fixture sites live on loopback, which site clients refuse without the test switch.
-        platform::set_env("KOVANTA_ALLOW_INTERNAL_SITES", "1");
-    }
-    static void TearDownTestSuite() { delete fakes_; }
+  // The fixture sites and the paid services' doubles, cleared for each test.
+  static fakes::FakesProcess& fakes() { return testing::shared_fakes(); }
+
+  static void SetUpTestSuite() {
+      for (const char* service : {"KOVANTA_SERPER_URL", "KOVANTA_GEMINI_URL", "KOVANTA_NTA_URL"}) {
+          platform::set_env(service, fakes().base_url());
+      }
+      // The fixture sites live on loopback, which site clients refuse without the test switch.
+      platform::set_env("KOVANTA_ALLOW_INTERNAL_SITES", "1");
+  }
 
     PipelinesTest() : database_(std::vector<std::string>{}), box_(testing::secret_box_for("pipeline-test")) {
-        fakes_->reset();
+        fakes().reset();
         base_.scraper.sleep_seconds = 0;
         base_.search.request_interval_seconds = 0;
         db::UnitOfWork uow(database_.pool(), db::UnitOfWork::Mode::kWrite);
@@ -80,13 +79,11 @@ protected:
         return database_.count(sql, args...);
     }
 
-    static fakes::FakesProcess* fakes_;
     testing::JobsDatabase database_;
     SecretBox box_;
     leadgen::AppConfig base_;
     leadgen::ScopedSleepFunction no_waits_{[](double) {}};
 };
-fakes::FakesProcess* PipelinesTest::fakes_ = nullptr;
 
 json place(const std::string& cid, const std::string& title, const std::string& phone,
            const std::string& website, const std::string& address) {
@@ -95,8 +92,8 @@ json place(const std::string& cid, const std::string& title, const std::string& 
 }
 
 TEST_F(PipelinesTest, MapJobSkipsMergesAndStoresWithAnalysisAndDrafts) {
-    const std::string kobe = fakes_->site_url("enrich-kobe") + "/";
-    const std::string osaka = fakes_->site_url("enrich-osaka") + "/";
+    const std::string kobe = fakes().site_url("enrich-kobe") + "/";
+    const std::string osaka = fakes().site_url("enrich-osaka") + "/";
     const auto by_phone = company("電話で一致する会社", {"06-1111-2222"});
     const auto by_site = company("サイトで一致する会社", {}, kobe);
     company("取得済みの会社", {}, "", "place:999");
@@ -105,7 +102,7 @@ TEST_F(PipelinesTest, MapJobSkipsMergesAndStoresWithAnalysisAndDrafts) {
                    "VALUES ('earlier', ?, ?, 'old@kobe-test-shoji.co.jp', "
                    "'https://kobe.example/contact', '2025-04-01T10:00')",
                    database_.tenant_id(), by_site);
-    fakes_->set_config(
+    fakes().set_config(
         {{"serper",
           {{"places",
             {{"神戸市 商社",
@@ -116,7 +113,8 @@ TEST_F(PipelinesTest, MapJobSkipsMergesAndStoresWithAnalysisAndDrafts) {
                                  "〒650-0001 兵庫県神戸市中央区波止場町1-1"),
                            place("999", "取得済み", "", "", "")})}}},
            {"search",
-            {{"*", json::array({{{"link", kobe}, {"title", "神戸テスト商事 公式"},
+            {{"*", json::array({{{"link", kobe},
+                                 {"title", "神戸テスト商事 公式"},
                                  {"snippet", "兵庫県神戸市中央区"}}})}}}}}});
 
     const auto job = run("collect", "マップ検索",
@@ -133,7 +131,7 @@ TEST_F(PipelinesTest, MapJobSkipsMergesAndStoresWithAnalysisAndDrafts) {
     EXPECT_GT(job.cost_jpy, 0.0);
 
     // Only the listing without a site was searched; the one merged by telephone never was.
-    EXPECT_EQ(fakes_->requests("/search").size(), 1u);
+    EXPECT_EQ(fakes().requests("/search").size(), 1u);
     EXPECT_EQ(count("SELECT count(*) FROM companies"), 4);
     EXPECT_EQ(count("SELECT count(*) FROM lead_aliases"), 2);
     EXPECT_EQ(count("SELECT count(*) FROM companies WHERE id = ? AND json_array_length(phones) = 1",
@@ -197,11 +195,12 @@ TEST_F(PipelinesTest, MapJobSkipsMergesAndStoresWithAnalysisAndDrafts) {
 }
 
 TEST_F(PipelinesTest, RunAgainSharesOnlyWhatItSpentItself) {
-    fakes_->set_config(
+    fakes().set_config(
         {{"serper",
           {{"places",
-            {{"神戸市 商社", json::array({place("201", "一社目", "078-201-0000", "", "兵庫県神戸市"),
-                                       place("202", "二社目", "078-202-0000", "", "兵庫県神戸市")})}}},
+            {{"神戸市 商社",
+              json::array({place("201", "一社目", "078-201-0000", "", "兵庫県神戸市"),
+                           place("202", "二社目", "078-202-0000", "", "兵庫県神戸市")})}}},
            {"search", {{"*", json::array()}}}}}});
     db::Job job;
     {
@@ -226,15 +225,16 @@ TEST_F(PipelinesTest, RunAgainSharesOnlyWhatItSpentItself) {
 }
 
 TEST_F(PipelinesTest, RejectedModelKeyStopsOnlyTheGeneration) {
-    fakes_->set_config(
+    fakes().set_config(
         {{"gemini", {{"api_key", "another-key"}}},
          {"serper",
           {{"places",
             {{"神戸市 商社",
-              json::array({place("201", "株式会社神戸テスト商事", "078-123-9999",
-                                 fakes_->site_url("enrich-kobe") + "/", "兵庫県神戸市中央区"),
-                           place("202", "二社目", "078-000-0002",
-                                 fakes_->site_url("enrich-kobe") + "/other", "兵庫県神戸市")})}}}}}});
+              json::array(
+                  {place("201", "株式会社神戸テスト商事", "078-123-9999",
+                         fakes().site_url("enrich-kobe") + "/", "兵庫県神戸市中央区"),
+                   place("202", "二社目", "078-000-0002",
+                         fakes().site_url("enrich-kobe") + "/other", "兵庫県神戸市")})}}}}}});
 
     const auto job = run("collect", "マップ検索",
                          {{"keywords", {"商社"}}, {"areas", {"神戸市"}}, {"ai", true}});
@@ -258,7 +258,7 @@ TEST_F(PipelinesTest, BudgetSpentStopsBeforeTheFirstLead) {
         q.exec();
         uow.commit();
     }
-    fakes_->set_config({{"serper", {{"places", {{"*", 3}}}}}});
+    fakes().set_config({{"serper", {{"places", {{"*", 3}}}}}});
 
     const auto job = run("collect", "マップ検索", {{"keywords", {"商社"}}, {"areas", {"神戸市"}}});
 
@@ -292,13 +292,15 @@ TEST_F(PipelinesTest, EverySourceGivesItsLeads) {
         database_.add_key(uow, "nta", box_.encrypt("test-nta-id"));
         uow.commit();
     }
-    fakes_->set_config(
-        {{"nta",
-          {{"corporations",
-            json::array({{{"corporateNumber", "5070001032626"}, {"name", "株式会社登記テスト"},
-                          {"process", "01"}, {"kind", "301"}, {"prefectureCode", "28"},
-                          {"changeDate", today_str()}, {"updateDate", today_str()}}})}}},
-         {"serper", {{"news", {{"*", 2}}}, {"search", {{"*", 0}}}}}});
+    fakes().set_config({{"nta",
+                         {{"corporations", json::array({{{"corporateNumber", "5070001032626"},
+                                                         {"name", "株式会社登記テスト"},
+                                                         {"process", "01"},
+                                                         {"kind", "301"},
+                                                         {"prefectureCode", "28"},
+                                                         {"changeDate", today_str()},
+                                                         {"updateDate", today_str()}}})}}},
+                        {"serper", {{"news", {{"*", 2}}}, {"search", {{"*", 0}}}}}});
     const struct {
         const char* source;
         json params;
@@ -331,12 +333,12 @@ TEST_F(PipelinesTest, EverySourceGivesItsLeads) {
                     "\"trigger\" LIKE '新規設立（%）'"),
               1);
     // The news job searched and asked the model to read the articles.
-    EXPECT_GE(fakes_->requests("/news").size(), 1u);
+    EXPECT_GE(fakes().requests("/news").size(), 1u);
 }
 
 TEST_F(PipelinesTest, GenerationJobOverSelectedCompanies) {
-    const auto with_site = company("大阪テスト商事", {"06-6123-4567"},
-                                   fakes_->site_url("enrich-osaka") + "/");
+    const auto with_site =
+        company("大阪テスト商事", {"06-6123-4567"}, fakes().site_url("enrich-osaka") + "/");
     const auto without_site = company("サイトなし", {});
     database_.exec(
         "INSERT INTO messages (id, tenant_id, company_id, channel, \"to\", subject, body, status, "
@@ -345,9 +347,10 @@ TEST_F(PipelinesTest, GenerationJobOverSelectedCompanies) {
         "('sent', ?1, ?2, 'email', 'a@b.jp', 's', 'b', '送信済み', '', '', '', '', '', 't2')",
         database_.tenant_id(), with_site);
     // An earlier reading of the same page: reading it again moves the date, adds no second row.
-    database_.exec("INSERT INTO email_sources (id, tenant_id, company_id, email, page_url, found_at) "
-                   "VALUES ('earlier', ?, ?, 'sales@osaka-test-shoji.co.jp', ?, '2025-04-01T10:00')",
-                   database_.tenant_id(), with_site, fakes_->site_url("enrich-osaka") + "/");
+    database_.exec(
+        "INSERT INTO email_sources (id, tenant_id, company_id, email, page_url, found_at) "
+        "VALUES ('earlier', ?, ?, 'sales@osaka-test-shoji.co.jp', ?, '2025-04-01T10:00')",
+        database_.tenant_id(), with_site, fakes().site_url("enrich-osaka") + "/");
 
     const auto job =
         run("generate", "AI生成", {{"companyIds", {with_site, "no-such-company", without_site}}});

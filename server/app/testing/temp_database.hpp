@@ -1,33 +1,13 @@
 #pragma once
-// Test support: a temporary folder removed at the end, and a real SQLite database in it with the
-// full schema.
-#include <unistd.h>
-
+// Test support: a real SQLite database with the full schema in a temporary folder, removed at the
+// end.
 #include <filesystem>
-#include <string>
 
 #include "app/db/connection_pool.hpp"
 #include "app/db/schema.hpp"
+#include "testing/temp_folder.hpp"
 
 namespace kovanta::testing {
-
-class TempDir {
-public:
-    TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "kovanta-test-XXXXXX").string();
-        path_ = ::mkdtemp(pattern.data());
-    }
-    ~TempDir() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
 
 class TempDatabase {
 public:
@@ -40,8 +20,8 @@ public:
     const std::filesystem::path& dir() const { return dir_.path(); }
 
 private:
-    TempDir dir_;
-    db::ConnectionPool pool_;
+  TempFolder dir_;
+  db::ConnectionPool pool_;
 };
 
 }  // namespace kovanta::testing

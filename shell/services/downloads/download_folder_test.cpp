@@ -5,13 +5,13 @@
 #include <optional>
 
 #include "platform/environment.hpp"
-#include "services/testing/scratch_folder.hpp"
+#include "testing/temp_folder.hpp"
 
 namespace shell {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::ScratchFolder;
+using kovanta::testing::TempFolder;
 
 // Points HOME and XDG_CONFIG_HOME at a scratch folder for one test.
 class DownloadFolderTest : public ::testing::Test {
@@ -28,7 +28,7 @@ class DownloadFolderTest : public ::testing::Test {
         else
             unsetenv("XDG_CONFIG_HOME");
     }
-    ScratchFolder scratch_;
+    TempFolder scratch_;
     std::optional<std::string> home_, config_;
 };
 

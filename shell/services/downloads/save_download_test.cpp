@@ -10,13 +10,15 @@
 #include <vector>
 
 #include "services/downloads/download_command.hpp"
-#include "services/testing/scratch_folder.hpp"
+#include "testing/files.hpp"
+#include "testing/temp_folder.hpp"
 
 namespace shell {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::ScratchFolder;
+using kovanta::testing::read_file;
+using kovanta::testing::TempFolder;
 
 std::set<std::string> names_in(const fs::path& folder) {
     std::set<std::string> names;
@@ -54,7 +56,7 @@ TEST(SaveDownload, CleansAndNumbersTheName) {
         {"link.csv", {"@link.csv"}, "link (1).csv"},
     };
     for (const auto& c : cases) {
-        ScratchFolder folder;
+        TempFolder folder;
         for (const auto& name : c.existing) {
             if (name.ends_with('/')) {
                 fs::create_directory(folder / name.substr(0, name.size() - 1));
@@ -66,13 +68,13 @@ TEST(SaveDownload, CleansAndNumbersTheName) {
         }
         const auto path = save_download(folder.path(), c.name, "new bytes");
         EXPECT_EQ(path, folder / c.saved) << c.name;
-        EXPECT_EQ(ScratchFolder::read(folder / c.saved), "new bytes") << c.name;
+        EXPECT_EQ(read_file(folder / c.saved), "new bytes") << c.name;
         EXPECT_EQ(names_in(folder.path()).size(), c.existing.size() + 1) << c.name;
     }
 }
 
 TEST(SaveDownload, ConcurrentSavesOfOneNameKeepEveryFile) {
-    ScratchFolder folder;
+    TempFolder folder;
     constexpr int kSaves = 8;
     std::vector<std::thread> threads;
     for (int i = 0; i < kSaves; ++i) {
@@ -87,7 +89,7 @@ TEST(SaveDownload, ConcurrentSavesOfOneNameKeepEveryFile) {
     EXPECT_EQ(names_in(folder.path()), expected);
     std::set<char> contents;
     for (const auto& name : expected) {
-        const auto text = ScratchFolder::read(folder / name);
+        const auto text = read_file(folder / name);
         ASSERT_EQ(text, std::string(4096, text[0])) << name;
         contents.insert(text[0]);
     }
@@ -95,7 +97,7 @@ TEST(SaveDownload, ConcurrentSavesOfOneNameKeepEveryFile) {
 }
 
 TEST(SaveDownload, ANameTooLongForTheFileSystemIsRefused) {
-    ScratchFolder folder;
+    TempFolder folder;
     try {
         save_download(folder.path(), std::string(10'000, 'a') + ".csv", "x");
         FAIL() << "saved";
@@ -106,7 +108,7 @@ TEST(SaveDownload, ANameTooLongForTheFileSystemIsRefused) {
 }
 
 TEST(SaveDownload, APartlyWrittenFileIsRemoved) {
-    ScratchFolder folder;
+    TempFolder folder;
     // A file size limit makes the write fail half way (EFBIG instead of the signal).
     rlimit saved{};
     ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
@@ -127,14 +129,14 @@ TEST(SaveDownload, APartlyWrittenFileIsRemoved) {
 }
 
 TEST(SaveDownloadCommand, WritesTheBytesAndAnswersThePath) {
-    ScratchFolder folder;
+    TempFolder folder;
     const auto command = save_download_command([&folder] { return folder.path(); });
     EXPECT_EQ(command.name, "save_download");
     const auto reply =
         command.handler({{"fileName", "企業.csv"}, {"contents", {0, 1, 0xEF, 255}}}, nullptr);
     ASSERT_TRUE(reply.ok) << reply.error;
     EXPECT_EQ(reply.value, (folder / "企業.csv").string());
-    EXPECT_EQ(ScratchFolder::read(folder / "企業.csv"), std::string("\x00\x01\xef\xff", 4));
+    EXPECT_EQ(read_file(folder / "企業.csv"), std::string("\x00\x01\xef\xff", 4));
 }
 
 TEST(SaveDownloadCommand, RefusesArgumentsOfTheWrongShape) {
@@ -161,7 +163,7 @@ TEST(SaveDownloadCommand, RefusesArgumentsOfTheWrongShape) {
         {{{"fileName", "a.csv"}, {"contents", {nullptr}}}, bytes_error},
         {{{"fileName", "a.csv"}, {"contents", std::vector<int>(9, 1)}}, size_error},
     };
-    ScratchFolder folder;
+    TempFolder folder;
     const auto command = save_download_command([&folder] { return folder.path(); }, 8);
     for (const auto& c : cases) {
         const auto reply = command.handler(c.args, nullptr);

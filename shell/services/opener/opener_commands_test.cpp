@@ -7,13 +7,15 @@
 #include <vector>
 
 #include "platform/environment.hpp"
-#include "services/testing/scratch_folder.hpp"
+#include "testing/files.hpp"
+#include "testing/temp_folder.hpp"
 
 namespace shell {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::ScratchFolder;
+using kovanta::testing::read_file;
+using kovanta::testing::TempFolder;
 
 // Records what it was asked; `file_manager` says whether a file manager answers.
 class FakeOpener : public Opener {
@@ -68,7 +70,7 @@ class RevealFileTest : public ::testing::Test {
     CommandReply reveal(const nlohmann::json& args) {
         return reveal_file_command(opener_, [this] { return downloads_; }).handler(args, nullptr);
     }
-    ScratchFolder scratch_;
+    TempFolder scratch_;
     fs::path downloads_ = scratch_ / "Downloads";
     std::shared_ptr<FakeOpener> opener_ = std::make_shared<FakeOpener>();
 };
@@ -119,7 +121,7 @@ TEST_F(RevealFileTest, RefusesEverythingButAnExistingFileInside) {
 
 // The real opener starts whatever `xdg-open` PATH leads to, with the address as one argument.
 TEST(SystemOpener, StartsXdgOpenWithTheAddressAsOneArgument) {
-    ScratchFolder bin;
+    TempFolder bin;
     const auto log = bin / "args";
     bin.write("xdg-open", "#!/bin/sh\nprintf '%s|' \"$#\" \"$@\" > '" + log.string() +
                               ".tmp'\nmv '" + log.string() + ".tmp' '" + log.string() + "'\n");
@@ -131,12 +133,12 @@ TEST(SystemOpener, StartsXdgOpenWithTheAddressAsOneArgument) {
 
     for (int i = 0; i < 200 && !fs::exists(log); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_EQ(ScratchFolder::read(log), "1|https://example.jp/?q=a b;$(id)|");
+    EXPECT_EQ(read_file(log), "1|https://example.jp/?q=a b;$(id)|");
 }
 
 TEST(SystemOpener, AMissingHandlerIsAnError) {
     const auto path = platform::get_env("PATH");
-    ScratchFolder empty;
+    TempFolder empty;
     platform::set_env("PATH", empty.path().string());
     EXPECT_THROW(SystemOpener().open_uri("https://example.jp/"), OpenerError);
     platform::set_env("PATH", path.value_or(""));

@@ -3,14 +3,16 @@
 #include <gtest/gtest.h>
 
 #include "services/testing/minisign_signer.hpp"
-#include "services/testing/scratch_folder.hpp"
 #include "services/updates/update_error.hpp"
+#include "testing/files.hpp"
+#include "testing/temp_folder.hpp"
 
 namespace shell {
 namespace {
 
+using kovanta::testing::read_file;
+using kovanta::testing::TempFolder;
 using testing::MinisignSigner;
-using testing::ScratchFolder;
 using testing::to_base64;
 
 std::string verify_error(const std::string& key, const std::string& signature,
@@ -39,7 +41,7 @@ std::string with_line(const std::string& base64_signature, int line, const std::
 }
 
 TEST(Minisign, AcceptsBothAlgorithmsAndRefusesEveryTampering) {
-    ScratchFolder folder;
+    TempFolder folder;
     const std::string data(200'000, 'k');
     const auto file = folder.write("update.tar.gz", data);
     const auto other_file = folder.write("other.tar.gz", data + "!");
@@ -101,17 +103,14 @@ TEST(Minisign, RefusesAMalformedPublicKey) {
 // the verifier is checked against the format as the tool writes it, not only against our signer.
 TEST(Minisign, VerifiesSignaturesMadeByTheMinisignTool) {
     const std::filesystem::path data = KOVANTA_SOURCE_DIR "/shell/services/updates/testdata";
-    const auto base64_of = [&data](const char* name) {
-        return to_base64(ScratchFolder::read(data / name));
-    };
+    const auto base64_of = [&data](const char* name) { return to_base64(read_file(data / name)); };
     const std::string key = base64_of("kovanta.pub");
     EXPECT_EQ(key.size(), 152u);
     EXPECT_EQ(verify_error(key, base64_of("payload.ED.minisig"), data / "payload.bin"), "");
     EXPECT_EQ(verify_error(key, base64_of("payload.Ed.minisig"), data / "payload.bin"), "");
 
-    ScratchFolder folder;
-    const auto changed =
-        folder.write("payload.bin", ScratchFolder::read(data / "payload.bin") + " ");
+    TempFolder folder;
+    const auto changed = folder.write("payload.bin", read_file(data / "payload.bin") + " ");
     EXPECT_EQ(verify_error(key, base64_of("payload.ED.minisig"), changed), "署名が一致しません");
     EXPECT_EQ(verify_error(key, base64_of("payload.Ed.minisig"), changed), "署名が一致しません");
 }

@@ -5,14 +5,16 @@
 
 #include <map>
 
-#include "services/testing/scratch_folder.hpp"
 #include "services/updates/update_error.hpp"
+#include "testing/files.hpp"
+#include "testing/temp_folder.hpp"
 
 namespace shell {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::ScratchFolder;
+using kovanta::testing::read_file;
+using kovanta::testing::TempFolder;
 
 // Every file below `folder` with its contents, links as "-> target".
 std::map<std::string, std::string> snapshot(const fs::path& folder) {
@@ -22,7 +24,7 @@ std::map<std::string, std::string> snapshot(const fs::path& folder) {
         if (entry.is_symlink())
             files[name] = "-> " + fs::read_symlink(entry.path()).string();
         else if (entry.is_regular_file())
-            files[name] = ScratchFolder::read(entry.path());
+            files[name] = read_file(entry.path());
         else
             files[name] = "/";
     }
@@ -41,7 +43,7 @@ class ProgramSwapTest : public ::testing::Test {
         scratch_.write("staging/kovanta-batch", "new batch");
         scratch_.write("staging/share/kovanta/config.yaml", "new config");
     }
-    ScratchFolder scratch_;
+    TempFolder scratch_;
     const fs::path program_ = scratch_ / "program";
     const fs::path staging_ = scratch_ / "staging";
 };
@@ -85,7 +87,7 @@ TEST_F(ProgramSwapTest, ASwapCutOffAnywhereIsUndoneAtTheNextStart) {
     const auto before = snapshot(program_);
     for (int step = 0; step < 4; ++step) {
         for (const bool renamed : {false, true}) {
-            ScratchFolder scratch;
+            TempFolder scratch;
             const auto program = scratch.path() / "program";
             const auto staging = program / ".kovanta-staging-test";
             fs::copy(program_, program, fs::copy_options::recursive);

@@ -9,17 +9,19 @@
 
 #include "fakes/fakes_process.hpp"
 #include "services/testing/minisign_signer.hpp"
-#include "services/testing/scratch_folder.hpp"
 #include "services/testing/tar_builder.hpp"
 #include "services/updates/update_commands.hpp"
+#include "testing/files.hpp"
+#include "testing/temp_folder.hpp"
 
 namespace shell {
 namespace {
 
 namespace fs = std::filesystem;
+using kovanta::testing::read_file;
+using kovanta::testing::TempFolder;
 using testing::make_tar_gz;
 using testing::MinisignSigner;
-using testing::ScratchFolder;
 using testing::TarEntry;
 
 // Short texts as they are, long ones by size and hash, so a failure prints readably.
@@ -34,7 +36,7 @@ std::map<std::string, std::string> snapshot(const fs::path& folder) {
     std::map<std::string, std::string> files;
     for (const auto& entry : fs::recursive_directory_iterator(folder)) {
         const auto name = entry.path().lexically_relative(folder).string();
-        files[name] = entry.is_regular_file() ? digest(ScratchFolder::read(entry.path())) : "/";
+        files[name] = entry.is_regular_file() ? digest(read_file(entry.path())) : "/";
     }
     return files;
 }
@@ -97,7 +99,7 @@ class UpdateFlowTest : public ::testing::Test {
                      [this](const nlohmann::json& event) { events_.push_back(event); });
     }
 
-    ScratchFolder scratch_;
+    TempFolder scratch_;
     fs::path program_ = scratch_ / "program";
     MinisignSigner signer_;
     fakes::FakesProcess fakes_;

@@ -3,20 +3,22 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "services/testing/scratch_folder.hpp"
 #include "services/testing/tar_builder.hpp"
 #include "services/updates/update_error.hpp"
+#include "testing/files.hpp"
+#include "testing/temp_folder.hpp"
 
 namespace shell {
 namespace {
 
 namespace fs = std::filesystem;
+using kovanta::testing::read_file;
+using kovanta::testing::TempFolder;
 using testing::make_tar_gz;
-using testing::ScratchFolder;
 using testing::TarEntry;
 using Kind = TarEntry::Kind;
 
-std::string unpack_error(const ScratchFolder& scratch, const std::vector<TarEntry>& entries,
+std::string unpack_error(const TempFolder& scratch, const std::vector<TarEntry>& entries,
                          const UnpackLimits& limits = {}) {
     const auto archive = scratch.write("update.tar.gz", make_tar_gz(entries));
     fs::remove_all(scratch / "staging");
@@ -30,17 +32,17 @@ std::string unpack_error(const ScratchFolder& scratch, const std::vector<TarEntr
 }
 
 TEST(UnpackUpdate, UnpacksFilesFoldersAndInnerLinksWithTheirModes) {
-    ScratchFolder scratch;
+    TempFolder scratch;
     ASSERT_EQ(unpack_error(scratch, {{"./", "", Kind::kFolder},
                                      {"./kovanta", "new shell", Kind::kFile, 04755},
                                      {"share/kovanta/config.yaml", "a: 1", Kind::kFile, 0644},
                                      {"share/current", "kovanta", Kind::kSymlink}}),
               "");
     const auto staging = scratch / "staging";
-    EXPECT_EQ(ScratchFolder::read(staging / "kovanta"), "new shell");
+    EXPECT_EQ(read_file(staging / "kovanta"), "new shell");
     EXPECT_EQ(fs::status(staging / "kovanta").permissions() & fs::perms::mask, fs::perms(0755))
         << "set-id bits are dropped";
-    EXPECT_EQ(ScratchFolder::read(staging / "share/kovanta/config.yaml"), "a: 1");
+    EXPECT_EQ(read_file(staging / "share/kovanta/config.yaml"), "a: 1");
     EXPECT_EQ(fs::read_symlink(staging / "share/current"), "kovanta");
 }
 
@@ -62,7 +64,7 @@ TEST(UnpackUpdate, RefusesEntriesThatReachOutsideOrAreNotPlainFiles) {
         {{{"null", "", Kind::kDevice}}, bad + "通常のファイルでないものが含まれています（null）"},
         {{{"pipe", "", Kind::kFifo}}, bad + "通常のファイルでないものが含まれています（pipe）"},
     };
-    ScratchFolder scratch;
+    TempFolder scratch;
     for (const auto& c : cases) {
         EXPECT_EQ(unpack_error(scratch, c.entries), c.error) << c.entries.front().path;
     }
@@ -71,7 +73,7 @@ TEST(UnpackUpdate, RefusesEntriesThatReachOutsideOrAreNotPlainFiles) {
 }
 
 TEST(UnpackUpdate, AnInnerLinkCannotBeWrittenThrough) {
-    ScratchFolder scratch;
+    TempFolder scratch;
     // "dir" is a link inside the folder, to a folder inside; then a file is written "through" it.
     const auto error = unpack_error(
         scratch, {{"real", "", Kind::kFolder}, {"dir", "real", Kind::kSymlink}, {"dir/file", "x"}});
@@ -79,7 +81,7 @@ TEST(UnpackUpdate, AnInnerLinkCannotBeWrittenThrough) {
 }
 
 TEST(UnpackUpdate, RefusesWhatIsNotATarGzOrTooBig) {
-    ScratchFolder scratch;
+    TempFolder scratch;
     const auto garbage = scratch.write("garbage", "not an archive at all");
     fs::create_directory(scratch / "staging");
     EXPECT_THROW(unpack_update(garbage, scratch / "staging"), UpdateError);

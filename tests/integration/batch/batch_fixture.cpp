@@ -1,9 +1,10 @@
 #include "batch_fixture.hpp"
 
 #include <algorithm>
-#include <memory>
 
 #include "leadgen/csv/csv.hpp"
+#include "testing/files.hpp"
+#include "testing/shared_fakes.hpp"
 
 namespace batch_test {
 
@@ -51,15 +52,7 @@ nlohmann::json five_listings(const fakes::FakesProcess& fakes) {
     });
 }
 
-fakes::FakesProcess& BatchTest::fakes() {
-    static std::unique_ptr<fakes::FakesProcess> process;
-    if (!process) {
-        fakes::FakesOptions options;
-        options.sites = std::filesystem::path(KOVANTA_SOURCE_DIR) / "tests" / "fixtures" / "sites";
-        process = std::make_unique<fakes::FakesProcess>(options);
-    }
-    return *process;
-}
+fakes::FakesProcess& BatchTest::fakes() { return kovanta::testing::shared_fakes(); }
 
 void BatchTest::SetUp() {
     fakes().reset();
@@ -105,7 +98,7 @@ std::vector<std::filesystem::path> BatchTest::csv_files(const std::string& folde
 }
 
 std::vector<std::vector<std::string>> BatchTest::read_csv(const std::filesystem::path& file) {
-    const std::string text = leadgen::testing::TempDir::read(file);
+    const std::string text = kovanta::testing::read_file(file);
     EXPECT_EQ(text.substr(0, 3), "\xEF\xBB\xBF") << file;
     return leadgen::parse_csv(text.substr(std::min<std::size_t>(3, text.size())));
 }
@@ -122,7 +115,7 @@ std::vector<std::string> BatchTest::column(const std::vector<std::vector<std::st
 nlohmann::json BatchTest::processed() const {
     const auto file = dir / "state/processed_ids.json";
     if (!std::filesystem::exists(file)) return nullptr;
-    return nlohmann::json::parse(leadgen::testing::TempDir::read(file));
+    return nlohmann::json::parse(kovanta::testing::read_file(file));
 }
 
 }  // namespace batch_test

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "../../../leadgen/src/testing/temp_dir.hpp"
 #include "fakes/fakes_process.hpp"
 #include "support/child_process.hpp"
+#include "testing/temp_folder.hpp"
 
 namespace batch_test {
 
@@ -46,7 +46,7 @@ class BatchTest : public ::testing::Test {
                                            const std::string& header);
     nlohmann::json processed() const;
 
-    leadgen::testing::TempDir dir;
+    kovanta::testing::TempFolder dir;
 };
 
 // Whether `part` occurs in `text` (a log, an output file).

@@ -1,9 +1,11 @@
 // Daily use: a first run over map listings, then a second run on the same day.
 #include "batch_fixture.hpp"
+#include "testing/files.hpp"
 
 namespace batch_test {
 namespace {
 
+using kovanta::testing::read_file;
 using Strings = std::vector<std::string>;
 
 class BatchRerunTest : public BatchTest {
@@ -51,11 +53,11 @@ TEST_F(BatchRerunTest, FirstRunWritesEveryLeadAndRemembersTheFinishedOnes) {
     for (const auto& [key, when] : state.items()) keys.push_back(key);
     EXPECT_EQ(keys, (Strings{"place:1001", "place:1002", "place:1003"}));
 
-    const std::string usage = leadgen::testing::TempDir::read(dir / "out/api_usage_log.csv");
+    const std::string usage = read_file(dir / "out/api_usage_log.csv");
     EXPECT_TRUE(contains(usage, "Serper 検索")) << usage;
     EXPECT_TRUE(contains(usage, "Gemini 入力")) << usage;
 
-    const std::string log = leadgen::testing::TempDir::read(dir / "logs/pipeline.log");
+    const std::string log = read_file(dir / "logs/pipeline.log");
     for (const char* line :
          {"=== パイプライン開始: 株式会社テストソリューションズ / 受発注クラウド ===",
           "処理済みを除外: 5 → 5 件", "検索API: serper", "AI: Gemini (gemini-3.5-flash-lite)",
@@ -90,7 +92,7 @@ TEST_F(BatchRerunTest, SecondRunSkipsFinishedLeadsAndRetriesTheOthers) {
     EXPECT_EQ(processed(), first_state);  // neither retried lead is finished yet
 
     // Usage rows of both runs, one header.
-    const std::string usage = leadgen::testing::TempDir::read(dir / "out/api_usage_log.csv");
+    const std::string usage = read_file(dir / "out/api_usage_log.csv");
     EXPECT_EQ(usage.find("日時"), usage.rfind("日時"));
 }
 

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "support/mail_app.hpp"
+#include "testing/free_port.hpp"
 
 namespace itest {
 namespace {
@@ -118,7 +119,8 @@ TEST(BreakerFlow, TwoLoginOrConnectionFailuresInARowPauseTheQueue) {
         const char* kind;
     } cases[] = {
         {"wrong password", smtp_account(smtp.port()), "AuthenticationError"},
-        {"nothing listening", smtp_account(free_port()), "ConnectionRefusedError"},
+        {"nothing listening", smtp_account(kovanta::testing::free_port()),
+         "ConnectionRefusedError"},
     };
     cases[0].account["password"] = "wrong-Secret-991";
     for (const auto& c : cases) {

@@ -12,6 +12,7 @@
 #include "support/api_requests.hpp"
 #include "support/seed.hpp"
 #include "support/server_process.hpp"
+#include "testing/temp_folder.hpp"
 
 namespace itest {
 
@@ -38,7 +39,7 @@ class ApiTest : public ::testing::Test {
 
     // `env` goes on top of the server's test defaults (see ServerProcess).
     static void start(std::map<std::string, std::optional<std::string>> env = {}) {
-        folder_ = std::make_unique<TempFolder>();
+        folder_ = std::make_unique<kovanta::testing::TempFolder>();
         server_ = std::make_unique<ServerProcess>(
             ServerOptions{folder_->path(), {}, std::move(env), true});
         seed_ = std::make_unique<Seed>(folder_->path() / "kovanta.db");
@@ -59,7 +60,7 @@ class ApiTest : public ::testing::Test {
         return itest::send(*client, method, path, body);
     }
 
-    static inline std::unique_ptr<TempFolder> folder_;
+    static inline std::unique_ptr<kovanta::testing::TempFolder> folder_;
     static inline std::unique_ptr<ServerProcess> server_;
     static inline std::unique_ptr<Seed> seed_;
 };

@@ -1,5 +1,6 @@
 #pragma once
-// Test support: the real kovanta-server on a free loopback port with a temporary data folder.
+// Test support: the real kovanta-server on a free loopback port with the data folder it is given
+// (a testing::TempFolder in the tests).
 #include <httplib.h>
 
 #include <filesystem>
@@ -12,22 +13,6 @@ namespace itest {
 
 inline constexpr const char* kServerBinary = KOVANTA_SERVER_BINARY;
 inline constexpr const char* kTestToken = "test-token-0123456789abcdef";
-
-// A folder under the system's temporary folder, removed with everything in it.
-class TempFolder {
-public:
-    TempFolder();
-    ~TempFolder();
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
-
-// A port that was free a moment ago.
-int free_port();
 
 struct ServerOptions {
     std::filesystem::path data_dir;  // required

@@ -4,10 +4,8 @@
 
 #include <map>
 
-#include "app/db/records/company.hpp"
-#include "app/db/records/message.hpp"
 #include "app/services/mail/mail_error.hpp"
-#include "app/testing/jobs_database.hpp"
+#include "app/testing/mail_database.hpp"
 #include "app/testing/secret_box.hpp"
 
 namespace kovanta::bounces {
@@ -78,9 +76,9 @@ const LocalMoment kNow = local_days{year{2026} / December / 16} + hours(10);
 
 class BounceCheck : public ::testing::Test {
 protected:
-    BounceCheck() : database_(std::vector<std::string>{}), box_(testing::secret_box_for("bounce-test-secret")) {
-        store_account({{"host", "smtp.example.jp"}, {"user", "me@example.jp"}, {"password", "pw"}});
-    }
+  BounceCheck() : box_(testing::secret_box_for("bounce-test-secret")) {
+      store_account({{"host", "smtp.example.jp"}, {"user", "me@example.jp"}, {"password", "pw"}});
+  }
 
     void store_account(const nlohmann::json& account) {
         db::UnitOfWork uow(database_.pool(), db::UnitOfWork::Mode::kWrite);
@@ -92,27 +90,9 @@ protected:
     std::string sent_message(const std::string& to, const std::string& status = "送信済み",
                              const std::string& sent_at = "2026-12-15T10:00") {
         db::UnitOfWork uow(database_.pool(), db::UnitOfWork::Mode::kWrite);
-        if (company_id_.empty()) {
-            db::Company c;
-            c.id = company_id_ = new_id();
-            c.tenant_id = database_.tenant_id();
-            c.lead_key = "k";
-            c.name = "宛先";
-            c.created_at = "2026-12-01T00:00";
-            db::insert_company(uow.db(), c);
-        }
-        db::Message m;
-        m.id = new_id();
-        m.tenant_id = database_.tenant_id();
-        m.company_id = company_id_;
-        m.channel = "email";
-        m.to = to;
-        m.status = status;
-        m.sent_at = sent_at;
-        m.unsubscribe_token = new_uuid_hex();
-        db::insert_message(uow.db(), m);
+        const auto id = database_.add_mail(uow, to, status, sent_at);
         uow.commit();
-        return m.id;
+        return id;
     }
 
     nlohmann::json check(LocalMoment now = kNow) {
@@ -130,11 +110,10 @@ protected:
         return database_.text("SELECT status FROM messages WHERE id = ?", id);
     }
 
-    testing::JobsDatabase database_;
+    testing::MailDatabase database_;
     SecretBox box_;
     FakeMailbox mailbox_;
     std::vector<std::string> hosts_;
-    std::string company_id_;
 };
 
 TEST_F(BounceCheck, FirstCheckLooksBackTwoWeeksThenOnlyNewUidsAreRead) {

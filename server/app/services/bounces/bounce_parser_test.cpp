@@ -3,39 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
 #include <set>
-#include <sstream>
 
 #include "app/services/bounces/bounce_check.hpp"
+#include "app/testing/bounce_corpus.hpp"
 
 namespace kovanta::bounces {
 namespace {
 
-const std::filesystem::path kVectors = std::filesystem::path(KOVANTA_CONFORMANCE_DIR) / "bounces";
-
-std::string read(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
-std::vector<std::string> split(const std::string& text, const std::string& separator) {
-    std::vector<std::string> parts;
-    size_t start = 0;
-    for (size_t at; (at = text.find(separator, start)) != std::string::npos; start = at + separator.size()) {
-        parts.push_back(text.substr(start, at - start));
-    }
-    parts.push_back(text.substr(start));
-    return parts;
-}
-
-std::string lower(std::string text) {
-    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
+using testing::corpus_report;
+using testing::corpus_table;
+using testing::plain_address;
+using testing::split;
 
 struct Row {
     std::string file, kind, recipients, status, permanence;
@@ -43,11 +22,7 @@ struct Row {
 
 std::vector<Row> index_rows() {
     std::vector<Row> rows;
-    std::istringstream in(read(kVectors / "index.tsv"));
-    std::string line;
-    std::getline(in, line);  // header
-    while (std::getline(in, line)) {
-        const auto cells = split(line, "\t");
+    for (const auto& cells : corpus_table("index.tsv")) {
         if (cells.size() < 8) continue;
         rows.push_back({cells[0], cells[1], cells[4], cells[5], cells[7]});
     }
@@ -70,7 +45,7 @@ TEST(BounceConformance, EveryReportIsClassifiedAsItsIndexSays) {
     const auto rows = index_rows();
     ASSERT_EQ(rows.size(), 56u);
     for (const auto& row : rows) {
-        const auto bounces = parse_bounce_bytes(read(kVectors / row.file));
+        const auto bounces = parse_bounce_bytes(corpus_report(row.file));
         const bool permanent = row.permanence.rfind("permanent", 0) == 0 ||
                                kWordingSaysPermanent.count(row.file);
         if (!permanent || kUnreadable.count(row.file)) {
@@ -80,8 +55,7 @@ TEST(BounceConformance, EveryReportIsClassifiedAsItsIndexSays) {
         const auto wanted = split(row.recipients, ", ");
         const auto statuses = split(row.status, ", ");
         for (size_t i = 0; i < wanted.size(); ++i) {
-            auto address = lower(wanted[i]);
-            address.erase(std::remove(address.begin(), address.end(), '"'), address.end());
+            const auto address = plain_address(wanted[i]);
             const auto it = std::find_if(bounces.begin(), bounces.end(),
                                          [&](const Bounce& b) { return b.address == address; });
             ASSERT_NE(it, bounces.end()) << row.file << " misses " << address;

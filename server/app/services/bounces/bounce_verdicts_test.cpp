@@ -4,42 +4,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
 #include <set>
-#include <sstream>
 
 #include "app/services/bounces/bounce_parser.hpp"
+#include "app/testing/bounce_corpus.hpp"
 
 namespace kovanta::bounces {
 namespace {
 
-const std::filesystem::path kVectors = std::filesystem::path(KOVANTA_CONFORMANCE_DIR) / "bounces";
-
-std::string read(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
-std::vector<std::string> split(const std::string& text, const std::string& separator) {
-    std::vector<std::string> parts;
-    if (text.empty()) return parts;
-    size_t start = 0;
-    for (size_t at; (at = text.find(separator, start)) != std::string::npos;
-         start = at + separator.size()) {
-        parts.push_back(text.substr(start, at - start));
-    }
-    parts.push_back(text.substr(start));
-    return parts;
-}
-
-std::string plain_address(std::string text) {
-    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    text.erase(std::remove(text.begin(), text.end(), '"'), text.end());
-    return text;
-}
+using testing::corpus_report;
+using testing::corpus_table;
+using testing::plain_address;
+using testing::split;
 
 struct Verdict {
     std::string file, outcome;
@@ -48,11 +24,7 @@ struct Verdict {
 
 std::vector<Verdict> verdicts() {
     std::vector<Verdict> rows;
-    std::istringstream in(read(kVectors / "verdicts.tsv"));
-    std::string line;
-    std::getline(in, line);  // header
-    while (std::getline(in, line)) {
-        const auto cells = split(line, "\t");
+    for (const auto& cells : corpus_table("verdicts.tsv")) {
         if (cells.size() < 3) continue;
         Verdict row{cells[0], cells[1], {}};
         for (const auto& address : split(cells[2], ", ")) row.recipients.push_back(plain_address(address));
@@ -95,7 +67,7 @@ TEST(BounceVerdicts, EveryReportIsReadAsAPersonReadsIt) {
     ASSERT_EQ(rows.size(), 56u);
     int right = 0;
     for (const auto& row : rows) {
-        const auto problem = mismatch(row, parse_bounce_bytes(read(kVectors / row.file)));
+        const auto problem = mismatch(row, parse_bounce_bytes(corpus_report(row.file)));
         if (problem.empty()) ++right;
         if (kUnreadable.count(row.file)) continue;
         EXPECT_EQ(problem, "") << row.file;

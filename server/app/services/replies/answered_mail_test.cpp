@@ -2,9 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/db/records/company.hpp"
-#include "app/db/records/message.hpp"
-#include "app/testing/jobs_database.hpp"
+#include "app/testing/mail_database.hpp"
 
 namespace kovanta::replies {
 namespace {
@@ -15,37 +13,18 @@ const LocalMoment kNow = local_days{year{2026} / December / 16} + hours(10);
 
 class AnsweredMailTest : public ::testing::Test {
   protected:
-    AnsweredMailTest() : database_(std::vector<std::string>{}) {
-        db::UnitOfWork uow(database_.pool(), db::UnitOfWork::Mode::kWrite);
-        db::Company c;
-        c.id = company_id_ = new_id();
-        c.tenant_id = database_.tenant_id();
-        c.lead_key = "k";
-        c.name = "宛先";
-        c.created_at = "2026-06-01T00:00";
-        db::insert_company(uow.db(), c);
-        uow.commit();
-    }
+    AnsweredMailTest() : database_("2026-06-01T00:00") {}
 
     std::string mail(const std::string& to, const std::string& status, const std::string& sent_at,
                      const std::string& rfc_message_id = "") {
         db::UnitOfWork uow(database_.pool(), db::UnitOfWork::Mode::kWrite);
-        db::Message m;
-        m.id = new_id();
-        m.tenant_id = database_.tenant_id();
-        m.company_id = company_id_;
-        m.channel = "email";
-        m.to = to;
-        m.status = status;
-        m.sent_at = sent_at;
-        m.unsubscribe_token = new_uuid_hex();
-        db::insert_message(uow.db(), m);
+        const auto id = database_.add_mail(uow, to, status, sent_at);
         uow.commit();
         if (!rfc_message_id.empty()) {
             database_.exec("UPDATE messages SET rfc_message_id = ? WHERE id = ?", rfc_message_id,
-                           m.id);
+                           id);
         }
-        return m.id;
+        return id;
     }
 
     std::string answered(const std::string& from, std::vector<std::string> answers = {}) {
@@ -57,8 +36,7 @@ class AnsweredMailTest : public ::testing::Test {
         return found ? found->id : "";
     }
 
-    testing::JobsDatabase database_;
-    std::string company_id_;
+    testing::MailDatabase database_;
 };
 
 TEST_F(AnsweredMailTest, ByMessageIdAtAnyAgeElseByAddressWithinNinetyDays) {

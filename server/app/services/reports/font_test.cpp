@@ -7,7 +7,8 @@
 #include <sstream>
 
 #include "app/services/reports/external_tools.hpp"
-#include "app/testing/temp_database.hpp"
+#include "testing/files.hpp"
+#include "testing/temp_folder.hpp"
 
 namespace kovanta::reports {
 namespace {
@@ -80,15 +81,15 @@ std::string collection_of_two(const std::string& font) {
 }
 
 TEST(ReportFont, TakesTheFirstCandidateThatLoadsWithItsMember) {
-    kovanta::testing::TempDir dir;
+    kovanta::testing::TempFolder dir;
     std::ifstream in(kIpaex, std::ios::binary);
     ASSERT_TRUE(in) << kIpaex;
     std::stringstream font;
     font << in.rdbuf();
     const std::string ttc = (dir.path() / "two.ttc").string();
     const std::string broken = (dir.path() / "broken.ttf").string();
-    testing::write_file(ttc, collection_of_two(font.str()));
-    testing::write_file(broken, "not a font");
+    kovanta::testing::write_file(ttc, collection_of_two(font.str()));
+    kovanta::testing::write_file(broken, "not a font");
     const std::string missing = (dir.path() / "missing.ttc").string();
 
     const struct {

@@ -9,6 +9,8 @@
 
 #include "app/services/reports/external_tools.hpp"
 #include "app/services/reports/sample_report.hpp"
+#include "testing/files.hpp"
+#include "testing/temp_folder.hpp"
 
 namespace kovanta::reports {
 namespace {
@@ -17,7 +19,7 @@ namespace {
 class PdfFile {
   public:
     explicit PdfFile(const std::string& bytes) : file_(dir_.path() / "report.pdf") {
-        testing::write_file(file_, bytes);
+        kovanta::testing::write_file(file_, bytes);
     }
     // The text of one page (from 1), or of all pages.
     std::string text(int page = 0) const {
@@ -72,7 +74,7 @@ class PdfFile {
     }
 
   private:
-    kovanta::testing::TempDir dir_;
+    kovanta::testing::TempFolder dir_;
     std::filesystem::path file_;
 };
 
@@ -200,9 +202,9 @@ TEST(RenderPdf, WeeklySumsBeyondThirtyOneDays) {
 }
 
 TEST(RenderPdf, NeedsAFontWithJapaneseOutlines) {
-    kovanta::testing::TempDir dir;
+    kovanta::testing::TempFolder dir;
     const auto broken = dir.path() / "broken.ttf";
-    testing::write_file(broken, "not a font");
+    kovanta::testing::write_file(broken, "not a font");
     const std::vector<FontCandidate> nothing = {{(dir.path() / "missing.ttf").string(), 0},
                                                 {broken.string(), 0}};
 

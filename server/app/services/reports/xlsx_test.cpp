@@ -7,6 +7,9 @@
 
 #include "app/services/reports/external_tools.hpp"
 #include "app/services/reports/sample_report.hpp"
+#include "testing/files.hpp"
+#include "testing/scoped_env.hpp"
+#include "testing/temp_folder.hpp"
 
 namespace kovanta::reports {
 namespace {
@@ -15,9 +18,9 @@ using nlohmann::json;
 
 // The workbook as openpyxl reads it: one object per sheet, in order.
 json read_back(const std::string& bytes) {
-    kovanta::testing::TempDir dir;
+    kovanta::testing::TempFolder dir;
     const auto file = dir.path() / "report.xlsx";
-    testing::write_file(file, bytes);
+    kovanta::testing::write_file(file, bytes);
     // The system interpreter: openpyxl is the Debian package that scripts/setup installs for it.
     return json::parse(testing::run_command("/usr/bin/python3 " KOVANTA_SOURCE_DIR
                                             "/server/app/services/reports/testdata/read_xlsx.py " +
@@ -159,12 +162,12 @@ TEST(RenderXlsx, EmptyRangeHasTablesButNoCharts) {
 
 TEST(RenderXlsx, LeavesNoTemporaryFileBehind) {
     // A temporary folder of this test's own: other tests may be writing workbooks meanwhile.
-    kovanta::testing::TempDir dir;
-    const char* saved = std::getenv("TMPDIR");
-    const std::string previous = saved ? saved : "";
-    ::setenv("TMPDIR", dir.path().c_str(), 1);
-    const std::string bytes = render_xlsx(testing::sample_report());
-    saved ? ::setenv("TMPDIR", previous.c_str(), 1) : ::unsetenv("TMPDIR");
+    kovanta::testing::TempFolder dir;
+    std::string bytes;
+    {
+        kovanta::testing::ScopedEnv tmpdir("TMPDIR", dir.path().string());
+        bytes = render_xlsx(testing::sample_report());
+    }
 
     EXPECT_EQ(bytes.substr(0, 2), "PK");
     EXPECT_TRUE(std::filesystem::is_empty(dir.path()));

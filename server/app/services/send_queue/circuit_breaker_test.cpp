@@ -2,9 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/db/records/company.hpp"
-#include "app/db/records/message.hpp"
-#include "app/testing/jobs_database.hpp"
+#include "app/testing/mail_database.hpp"
 
 namespace kovanta::breaker {
 namespace {
@@ -14,35 +12,15 @@ using namespace std::chrono;
 const LocalMoment kNow = local_days{year{2026} / December / 16} + hours(10);
 
 class CircuitBreaker : public ::testing::Test {
-protected:
-    CircuitBreaker() : database_(std::vector<std::string>{}) {
-        db::UnitOfWork uow(database_.pool(), db::UnitOfWork::Mode::kWrite);
-        db::Company c;
-        c.id = company_id_ = new_id();
-        c.tenant_id = database_.tenant_id();
-        c.lead_key = "k";
-        c.name = "宛先";
-        c.created_at = "2026-12-01T00:00";
-        db::insert_company(uow.db(), c);
-        uow.commit();
-    }
-
+  protected:
     // `pattern` from the oldest send to the newest: 'b' bounced, 's' still counted as sent.
     void sent(const std::string& pattern, int day = 15, int hour = 9) {
         db::UnitOfWork uow(database_.pool(), db::UnitOfWork::Mode::kWrite);
         for (size_t i = 0; i < pattern.size(); ++i) {
-            db::Message m;
-            m.id = new_id();
-            m.tenant_id = database_.tenant_id();
-            m.company_id = company_id_;
-            m.channel = "email";
-            m.to = "to" + std::to_string(i) + "@target.jp";
-            m.status = pattern[i] == 'b' ? "失敗" : "送信済み";
             char stamp[64];
             std::snprintf(stamp, sizeof stamp, "2026-12-%02dT%02zu:%02zu", day, hour + i / 60, i % 60);
-            m.sent_at = stamp;
-            m.unsubscribe_token = new_uuid_hex();
-            db::insert_message(uow.db(), m);
+            database_.add_mail(uow, "to" + std::to_string(i) + "@target.jp",
+                               pattern[i] == 'b' ? "失敗" : "送信済み", stamp);
         }
         uow.commit();
     }
@@ -76,8 +54,7 @@ protected:
         return resumed;
     }
 
-    testing::JobsDatabase database_;
-    std::string company_id_;
+    testing::MailDatabase database_;
 };
 
 // Which of the last sends count: only the newest `breakerBounceWindow`, and a rule set to 0 is off.

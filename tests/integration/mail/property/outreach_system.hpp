@@ -14,8 +14,8 @@
 #include "app/db/connection_pool.hpp"
 #include "app/jobs/schedule_timing.hpp"
 #include "app/services/send_queue/send_queue.hpp"
-#include "app/testing/temp_database.hpp"
 #include "support/mail_servers.hpp"
+#include "testing/temp_folder.hpp"
 
 namespace itest::property {
 
@@ -65,7 +65,7 @@ class OutreachSystem {
     MailFolder folder_;
     SmtpServer smtp_;
     SmtpServer holding_smtp_;
-    kovanta::testing::TempDir data_;
+    kovanta::testing::TempFolder data_;
     kovanta::SecretBox secrets_;
     std::function<long long(long long, long long)> draw_seconds_;
     std::unique_ptr<kovanta::db::ConnectionPool> pool_;

@@ -9,6 +9,7 @@
 #include "support/mail_servers.hpp"
 #include "support/seed.hpp"
 #include "support/server_process.hpp"
+#include "testing/temp_folder.hpp"
 
 namespace itest {
 
@@ -46,7 +47,7 @@ public:
 private:
     const MailFolder& folder_;
     MailAppOptions options_;
-    TempFolder data_;
+    kovanta::testing::TempFolder data_;
     std::unique_ptr<ServerProcess> server_;
     std::unique_ptr<Seed> seed_;
     std::string company_id_;

@@ -12,7 +12,13 @@
 #include <stdexcept>
 #include <thread>
 
+#include "testing/files.hpp"
+#include "testing/free_port.hpp"
+
 namespace itest {
+
+using kovanta::testing::free_port;
+using kovanta::testing::read_file;
 
 namespace {
 
@@ -31,13 +37,6 @@ void write_file(const std::filesystem::path& path, const std::string& text) {
     std::ofstream out(path, std::ios::binary);
     out << text;
     if (!out) throw std::runtime_error("cannot write " + path.string());
-}
-
-std::string read_file(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 bool accepts_connections(int port) {

@@ -14,6 +14,7 @@
 
 #include "support/child_process.hpp"
 #include "support/server_process.hpp"
+#include "testing/temp_folder.hpp"
 
 namespace itest {
 
@@ -43,7 +44,7 @@ public:
     std::vector<std::string> run_as() const;
 
 private:
-    TempFolder temp_;
+  kovanta::testing::TempFolder temp_;
 };
 
 enum class SmtpMode { kStartTls, kImplicitTls, kPlain };
