@@ -32,7 +32,7 @@ std::string digest(const std::string& bytes) {
 }
 
 // Every entry below `folder` with its bytes; hidden scratch files would show up here too.
-std::map<std::string, std::string> snapshot(const fs::path& folder) {
+std::map<std::string, std::string> digests_of(const fs::path& folder) {
     std::map<std::string, std::string> files;
     for (const auto& entry : fs::recursive_directory_iterator(folder)) {
         const auto name = entry.path().lexically_relative(folder).string();
@@ -119,7 +119,7 @@ TEST_F(UpdateFlowTest, ASignedUpdateIsOfferedDownloadedAndSwappedIn) {
     scratch_.write("program/.kovanta-staging-Ab12Cd/kovanta", "left by a killed installation");
     const auto reply = install();
     ASSERT_TRUE(reply.ok) << reply.error;
-    EXPECT_EQ(snapshot(program_),
+    EXPECT_EQ(digests_of(program_),
               (std::map<std::string, std::string>{{"kovanta", digest(shell_)},
                                                   {"kovanta-server", "new server"},
                                                   {"kovanta-batch", "new batch"},
@@ -185,19 +185,19 @@ TEST_F(UpdateFlowTest, ARefusedOrFailedUpdateLeavesTheProgramAsItWas) {
          {},
          "更新ファイルの中身が正しくありません: プログラム本体がありません"},
     };
-    const auto before = snapshot(program_);
+    const auto before = digests_of(program_);
     for (const auto& c : cases) {
         offer(c.payload, c.signature, c.extra.is_null() ? nlohmann::json::object() : c.extra);
         const auto reply = install();
         EXPECT_FALSE(reply.ok) << c.what;
         EXPECT_EQ(reply.error, c.error) << c.what;
-        EXPECT_EQ(snapshot(program_), before) << c.what;
+        EXPECT_EQ(digests_of(program_), before) << c.what;
     }
     EXPECT_FALSE(fs::exists(scratch_.path().parent_path() / "evil"));
 }
 
 TEST_F(UpdateFlowTest, AnOfferThatChangedMeanwhileOrIsTooLargeIsNotInstalled) {
-    const auto before = snapshot(program_);
+    const auto before = digests_of(program_);
     max_bytes_ = 100'000;
     EXPECT_EQ(install().error, "更新ファイルが大きすぎます");
     max_bytes_ = 1 << 20;
@@ -205,7 +205,7 @@ TEST_F(UpdateFlowTest, AnOfferThatChangedMeanwhileOrIsTooLargeIsNotInstalled) {
               "提供されている更新が変わりました（1.1.0）。もう一度お試しください");
     EXPECT_EQ(install_update_command([this] { return settings(); }).handler({}, nullptr).error,
               "更新するバージョンが指定されていません");
-    EXPECT_EQ(snapshot(program_), before);
+    EXPECT_EQ(digests_of(program_), before);
 }
 
 TEST_F(UpdateFlowTest, TheCheckOffersOnlyWellFormedNewerReleases) {
