@@ -8,7 +8,7 @@ namespace kovanta::db {
 
 namespace {
 
-constexpr const char* kColumns =
+constexpr const char* kCompanyColumns =
     "id, tenant_id, lead_key, name, industry, address, url, source, source_detail, \"trigger\", "
     "status, owner, phones, faxes, emails, forms, sales_refusal, unsubscribed, call_ng, analysis, "
     "call_memo, site_title, site_excerpt, next_call_at, last_contact_at, api_cost_jpy, tags, "
@@ -93,7 +93,7 @@ int bind_fields(SQLite::Statement& q, const Company& c, int first) {
 
 std::optional<Company> find_company(SQLite::Database& db, const std::string& tenant_id,
                                     const std::string& id) {
-    SQLite::Statement q(db, std::string("SELECT ") + kColumns +
+    SQLite::Statement q(db, std::string("SELECT ") + kCompanyColumns +
                                 " FROM companies WHERE tenant_id = ? AND id = ?");
     q.bind(1, tenant_id);
     q.bind(2, id);
@@ -102,7 +102,7 @@ std::optional<Company> find_company(SQLite::Database& db, const std::string& ten
 }
 
 std::vector<Company> list_companies(SQLite::Database& db, const std::string& tenant_id) {
-    SQLite::Statement q(db, std::string("SELECT ") + kColumns +
+    SQLite::Statement q(db, std::string("SELECT ") + kCompanyColumns +
                                 " FROM companies WHERE tenant_id = ? ORDER BY created_at DESC, "
                                 "rowid DESC");
     q.bind(1, tenant_id);
@@ -177,7 +177,7 @@ void add_company_cost(SQLite::Database& db, const std::string& company_id, doubl
 }
 
 void insert_company(SQLite::Database& db, const Company& c) {
-    SQLite::Statement q(db, std::string("INSERT INTO companies (") + kColumns +
+    SQLite::Statement q(db, std::string("INSERT INTO companies (") + kCompanyColumns +
                                 ") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
                                 "?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
     q.bind(1, c.id);

@@ -8,7 +8,7 @@ namespace kovanta::db {
 
 namespace {
 
-constexpr const char* kColumns =
+constexpr const char* kJobColumns =
     "id, tenant_id, kind, source, condition, params, status, processed, total, found, merged, "
     "started_at, finished_at, cost_jpy, user, error, pending_company_id";
 
@@ -17,7 +17,7 @@ constexpr const char* kColumns =
 std::optional<Job> find_job(SQLite::Database& db, const std::string& tenant_id,
                             const std::string& id) {
     SQLite::Statement q(
-        db, std::string("SELECT ") + kColumns + " FROM jobs WHERE tenant_id = ? AND id = ?");
+        db, std::string("SELECT ") + kJobColumns + " FROM jobs WHERE tenant_id = ? AND id = ?");
     q.bind(1, tenant_id);
     q.bind(2, id);
     if (!q.executeStep()) return std::nullopt;
@@ -45,7 +45,7 @@ std::optional<Job> find_job(SQLite::Database& db, const std::string& tenant_id,
 }
 
 void insert_job(SQLite::Database& db, const Job& j) {
-    SQLite::Statement q(db, std::string("INSERT INTO jobs (") + kColumns +
+    SQLite::Statement q(db, std::string("INSERT INTO jobs (") + kJobColumns +
                                 ") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
     int i = 1;
     q.bind(i++, j.id);

@@ -6,7 +6,7 @@ namespace kovanta::replies {
 
 namespace {
 
-const char* const kColumns = "SELECT id, company_id, lower(\"to\"), body FROM messages ";
+const char* const kAnsweredMailColumns = "SELECT id, company_id, lower(\"to\"), body FROM messages ";
 
 AnsweredMail row(SQLite::Statement& q) {
     return {q.getColumn(0).getString(), q.getColumn(1).getString(), q.getColumn(2).getString(),
@@ -15,7 +15,7 @@ AnsweredMail row(SQLite::Statement& q) {
 
 std::optional<AnsweredMail> by_message_id(SQLite::Database& db, const std::string& tenant_id,
                                           const std::string& message_id) {
-    SQLite::Statement q(db, std::string(kColumns) +
+    SQLite::Statement q(db, std::string(kAnsweredMailColumns) +
                                 "WHERE tenant_id = ? AND rfc_message_id = ? AND channel = 'email' "
                                 "LIMIT 1");
     q.bind(1, tenant_id);
@@ -27,7 +27,7 @@ std::optional<AnsweredMail> by_message_id(SQLite::Database& db, const std::strin
 std::optional<AnsweredMail> by_address(SQLite::Database& db, const std::string& tenant_id,
                                        const std::string& address, LocalMoment now) {
     SQLite::Statement q(db,
-                        std::string(kColumns) +
+                        std::string(kAnsweredMailColumns) +
                             "WHERE tenant_id = ? AND channel = 'email' AND status = '送信済み' "
                             "AND lower(\"to\") = ? AND sent_at >= ? ORDER BY sent_at DESC LIMIT 1");
     q.bind(1, tenant_id);
