@@ -87,7 +87,7 @@ TEST(UnicodeRegex, OneObjectServesManyThreads) {
         });
     }
     for (auto& thread : threads) thread.join();
-    EXPECT_EQ(found, 800);
+    EXPECT_EQ(found.load(), 800);
 }
 
 }  // namespace

@@ -17,14 +17,7 @@ std::string stored_answer(const Json& value) {
 
 }  // namespace
 
-std::string rules_answer(const db::Tenant& tenant) { return stored_answer(rules_of(tenant)); }
-
-std::string budget_answer(const db::Tenant& tenant) { return stored_answer(budget_of(tenant)); }
-
-std::string company_answer(const db::Tenant& tenant, const db::User& user) {
-    rapidjson::StringBuffer buffer;
-    JsonWriter w(buffer);
-    w.StartObject();
+void company_fields_out(JsonWriter& w, const db::Tenant& tenant) {
     key(w, "name");
     write_string(w, tenant.name);
     key(w, "address");
@@ -33,6 +26,17 @@ std::string company_answer(const db::Tenant& tenant, const db::User& user) {
     write_string(w, tenant.phone);
     key(w, "email");
     write_string(w, tenant.email);
+}
+
+std::string rules_answer(const db::Tenant& tenant) { return stored_answer(rules_of(tenant)); }
+
+std::string budget_answer(const db::Tenant& tenant) { return stored_answer(budget_of(tenant)); }
+
+std::string company_answer(const db::Tenant& tenant, const db::User& user) {
+    rapidjson::StringBuffer buffer;
+    JsonWriter w(buffer);
+    w.StartObject();
+    company_fields_out(w, tenant);
     key(w, "userName");
     write_string(w, user.name);
     key(w, "setupDone");

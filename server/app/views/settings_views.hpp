@@ -5,8 +5,13 @@
 #include <string>
 
 #include "app/db/records/account.hpp"
+#include "app/http/responses.hpp"
 
 namespace kovanta {
+
+// The members "name", "address", "phone" and "email" of an open object (also the snapshot's
+// "tenant").
+void company_fields_out(JsonWriter& w, const db::Tenant& tenant);
 
 std::string rules_answer(const db::Tenant& tenant);
 std::string budget_answer(const db::Tenant& tenant);
