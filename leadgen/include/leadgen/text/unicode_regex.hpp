@@ -57,6 +57,8 @@ class UnicodeRegex {
     // True when the pattern matches somewhere in `text`.
     bool contains(std::string_view text) const;
     bool contains(const icu::UnicodeString& text) const;
+    // A literal is UTF-8 (ICU would otherwise read it in the default code page).
+    bool contains(const char* text) const { return contains(std::string_view(text)); }
 
     // Calls `each(const RegexHit&)` for every match, left to right, until it returns false.
     template <typename Each>
