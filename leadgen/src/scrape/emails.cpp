@@ -7,6 +7,7 @@
 
 #include "leadgen/scrape/html_document.hpp"
 #include "leadgen/scrape/url.hpp"
+#include "leadgen/text/unicode_regex.hpp"
 #include "normalized_text.hpp"
 #include "ordered_set.hpp"
 #include "unicode_text.hpp"
@@ -46,7 +47,7 @@ bool is_pattern_space(UChar32 c) {
 // none. The pattern runs only where one may start, over the white space before it and a few
 // characters after.
 std::optional<icu::UnicodeString> replace_spelled_at(const icu::UnicodeString& text,
-                                                     const icu::RegexPattern& pattern) {
+                                                     const UnicodeRegex& pattern) {
     constexpr int32_t kLongestSign = 4;  // "[at]"
     std::unique_ptr<icu::RegexMatcher> matcher;
     const int32_t length = text.length();
@@ -55,7 +56,7 @@ std::optional<icu::UnicodeString> replace_spelled_at(const icu::UnicodeString& t
     for (int32_t i = 0; i < length; ++i) {
         if (!may_start_spelled_at(text, i)) continue;
         if (!matcher) {
-            matcher = detail::matcher_for(pattern, text);
+            matcher = pattern.matcher(text);
             matcher->useTransparentBounds(true);
         }
         int32_t begin = i;
@@ -115,10 +116,10 @@ int hex_byte(std::string_view text, std::size_t at) {
 namespace detail {
 
 std::vector<std::string> emails_in(const icu::UnicodeString& nfkc_text) {
-    static const auto spelled_at = compile(kSpelledAtPattern, UREGEX_CASE_INSENSITIVE);
-    static const auto address = compile(kAddressPattern);
+    static const UnicodeRegex spelled_at(kSpelledAtPattern, UREGEX_CASE_INSENSITIVE);
+    static const UnicodeRegex address(kAddressPattern);
 
-    const std::optional<icu::UnicodeString> replaced = replace_spelled_at(nfkc_text, *spelled_at);
+    const std::optional<icu::UnicodeString> replaced = replace_spelled_at(nfkc_text, spelled_at);
     const icu::UnicodeString* source = replaced ? &*replaced : &nfkc_text;
 
     detail::OrderedSet found;
@@ -134,7 +135,7 @@ std::vector<std::string> emails_in(const icu::UnicodeString& nfkc_text) {
         while (end < length && is_domain_char((*source)[end])) ++end;
         if (begin == at || end == at + 1) continue;
         if (!matcher) {
-            matcher = matcher_for(*address, *source);
+            matcher = address.matcher(*source);
             matcher->useTransparentBounds(true);
         }
         UErrorCode status = U_ZERO_ERROR;
@@ -153,7 +154,7 @@ std::vector<std::string> emails_in(const icu::UnicodeString& nfkc_text) {
 }  // namespace detail
 
 std::vector<std::string> extract_emails(std::string_view text) {
-    return detail::emails_in(detail::nfkc(detail::to_unicode(text)));
+    return detail::emails_in(detail::nfkc(to_unicode(text)));
 }
 
 std::string decode_cf_email(std::string_view encoded) {
@@ -166,7 +167,7 @@ std::string decode_cf_email(std::string_view encoded) {
         if (byte < 0) return {};
         decoded.append(static_cast<UChar32>(byte ^ key));
     }
-    return detail::to_utf8(decoded);
+    return to_utf8(decoded);
 }
 
 std::vector<std::string> extract_emails_from_soup(const HtmlDocument& page) {

@@ -5,9 +5,9 @@
 namespace leadgen {
 
 std::string normalize_text(std::string_view text) {
-    icu::UnicodeString unicode = detail::nfkc(detail::to_unicode(text));
+    icu::UnicodeString unicode = detail::nfkc(to_unicode(text));
     detail::unify_digit_dashes(unicode);
-    return detail::to_utf8(unicode);
+    return to_utf8(unicode);
 }
 
 }  // namespace leadgen

@@ -49,7 +49,7 @@ PageFindings read_page(const HtmlDocument& page, const std::string& url, bool fi
     findings.text = document_text(page, true);
 
     // One NFKC pass serves every search; the dash rule applies to numbers and notices only.
-    const icu::UnicodeString nfkc_text = detail::nfkc(detail::to_unicode(findings.text));
+    const icu::UnicodeString nfkc_text = detail::nfkc(to_unicode(findings.text));
     icu::UnicodeString normalized = nfkc_text;
     detail::unify_digit_dashes(normalized);
     findings.numbers = detail::phone_numbers_in(normalized);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 
+#include "leadgen/text/unicode_regex.hpp"
 #include "normalized_text.hpp"
 #include "unicode_text.hpp"
 
@@ -109,7 +110,7 @@ void NumberBook::add(std::string_view display) {
 }
 
 PhoneNumbers extract_phone_numbers(std::string_view text) {
-    icu::UnicodeString normalized = detail::nfkc(detail::to_unicode(text));
+    icu::UnicodeString normalized = detail::nfkc(to_unicode(text));
     detail::unify_digit_dashes(normalized);
     return detail::phone_numbers_in(normalized);
 }
@@ -117,7 +118,7 @@ PhoneNumbers extract_phone_numbers(std::string_view text) {
 namespace detail {
 
 PhoneNumbers phone_numbers_in(const icu::UnicodeString& text) {
-    static const auto pattern = compile(kNumberPattern);
+    static const UnicodeRegex pattern(kNumberPattern);
     NumberBook phones;
     NumberBook faxes;
     std::unique_ptr<icu::RegexMatcher> matcher;
@@ -126,7 +127,7 @@ PhoneNumbers phone_numbers_in(const icu::UnicodeString& text) {
     for (int32_t i = 0; i < length; ++i) {
         if (!may_start_number(text, i)) continue;
         if (!matcher) {
-            matcher = matcher_for(*pattern, text);
+            matcher = pattern.matcher(text);
             matcher->useTransparentBounds(true);
         }
         UErrorCode status = U_ZERO_ERROR;

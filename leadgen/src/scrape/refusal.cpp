@@ -5,6 +5,7 @@
 #include <string>
 
 #include "leadgen/scrape/html_document.hpp"
+#include "leadgen/text/unicode_regex.hpp"
 #include "normalized_text.hpp"
 #include "unicode_text.hpp"
 
@@ -44,13 +45,13 @@ bool may_start_notice(char16_t c) {
 }  // namespace
 
 std::string find_sales_refusal(std::string_view normalized_text) {
-    return detail::sales_refusal_in(detail::to_unicode(normalized_text));
+    return detail::sales_refusal_in(to_unicode(normalized_text));
 }
 
 namespace detail {
 
 std::string sales_refusal_in(const icu::UnicodeString& text) {
-    static const auto pattern = compile(kRefusalPattern);
+    static const UnicodeRegex pattern(kRefusalPattern);
     // Refusal words are rare; a notice ends with one, so it starts shortly before the first.
     const int32_t first_refusal = first_refusal_word(text);
     if (first_refusal < 0) return {};
@@ -61,7 +62,7 @@ std::string sales_refusal_in(const icu::UnicodeString& text) {
     // at the first character of a sales word.
     for (int32_t i = std::max(0, first_refusal - kLongestNotice); i < length; ++i) {
         if (!may_start_notice(text[i])) continue;
-        if (!matcher) matcher = matcher_for(*pattern, text);
+        if (!matcher) matcher = pattern.matcher(text);
         UErrorCode status = U_ZERO_ERROR;
         matcher->region(i, std::min(length, i + kLongestNotice), status);
         if (U_FAILURE(status) || !matcher->lookingAt(status) || U_FAILURE(status)) continue;

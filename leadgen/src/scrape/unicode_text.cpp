@@ -4,8 +4,6 @@
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
-#include <stdexcept>
-
 #include "leadgen/text/utf8.hpp"
 
 namespace leadgen::detail {
@@ -32,17 +30,6 @@ bool is_dash(char16_t c) {
 bool is_digit(char16_t c) { return u_isdigit(c); }
 
 }  // namespace
-
-icu::UnicodeString to_unicode(std::string_view utf8) {
-    return icu::UnicodeString::fromUTF8(
-        icu::StringPiece(utf8.data(), static_cast<int32_t>(utf8.size())));
-}
-
-std::string to_utf8(const icu::UnicodeString& text) {
-    std::string out;
-    text.toUTF8String(out);
-    return out;
-}
 
 icu::UnicodeString nfkc(const icu::UnicodeString& text) {
     UErrorCode status = U_ZERO_ERROR;
@@ -107,25 +94,6 @@ bool is_space(UChar32 c) {
     if (c > 0x3000) return false;  // no white space above the ideographic space
     return c == ' ' || (c >= 0x09 && c <= 0x0D) || (c >= 0x1C && c <= 0x1F) || c == 0x85 ||
            (c > 0x7F && u_isUWhiteSpace(c));
-}
-
-std::unique_ptr<icu::RegexPattern> compile(const char16_t* pattern, uint32_t flags) {
-    UErrorCode status = U_ZERO_ERROR;
-    UParseError error;
-    std::unique_ptr<icu::RegexPattern> compiled(
-        icu::RegexPattern::compile(icu::UnicodeString(pattern), flags, error, status));
-    if (U_FAILURE(status)) {
-        throw std::logic_error(std::string("bad pattern: ") + u_errorName(status));
-    }
-    return compiled;
-}
-
-std::unique_ptr<icu::RegexMatcher> matcher_for(const icu::RegexPattern& pattern,
-                                               const icu::UnicodeString& text) {
-    UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::RegexMatcher> matcher(pattern.matcher(text, status));
-    if (U_FAILURE(status)) throw std::runtime_error(u_errorName(status));
-    return matcher;
 }
 
 }  // namespace leadgen::detail

@@ -1,23 +1,22 @@
 #include "leadgen/sources/address.hpp"
 
-#include "icu_regex.hpp"
 #include "leadgen/net/charset.hpp"
+#include "leadgen/text/unicode_regex.hpp"
 #include "source_text.hpp"
 
 namespace leadgen {
 
-using sources_detail::IcuRegex;
 using sources_detail::trim_text;
 
 AddressParts split_address(std::string_view address) {
-    static const IcuRegex kPostCode("〒?\\s*(\\d{3})[\\-－−‐]?(\\d{4})");
-    static const IcuRegex kPrefecture("北海道|東京都|京都府|大阪府|[^\\s\\d]{2,3}県");
+    static const UnicodeRegex kPostCode("〒?\\s*(\\d{3})[\\-－−‐]?(\\d{4})");
+    static const UnicodeRegex kPrefecture("北海道|東京都|京都府|大阪府|[^\\s\\d]{2,3}県");
     // Tried in order, each at the very start: district and town or village, city and ward,
     // then a single city, ward, town or village.
-    static const IcuRegex kCities[] = {
-        IcuRegex(".+?郡.+?[町村]"),
-        IcuRegex(".+?市.+?区"),
-        IcuRegex(".+?[市区町村]"),
+    static const UnicodeRegex kCities[] = {
+        UnicodeRegex(".+?郡.+?[町村]"),
+        UnicodeRegex(".+?市.+?区"),
+        UnicodeRegex(".+?[市区町村]"),
     };
 
     AddressParts parts;

@@ -5,13 +5,11 @@
 
 #include <optional>
 
-#include "icu_regex.hpp"
 #include "leadgen/sources/calendar.hpp"
+#include "leadgen/text/unicode_regex.hpp"
 #include "source_text.hpp"
 
 namespace leadgen {
-
-using sources_detail::IcuRegex;
 
 namespace {
 
@@ -42,10 +40,10 @@ std::string days_before(std::chrono::year_month_day today, long long days) {
 }  // namespace
 
 std::string normalize_date(std::string_view text, std::chrono::year_month_day today) {
-    static const IcuRegex kCalendar("(\\d{4})[/年.\\-](\\d{1,2})[/月.\\-](\\d{1,2})");
-    static const IcuRegex kDays("(\\d+)\\s*(?:日|day)", UREGEX_CASE_INSENSITIVE);
-    static const IcuRegex kWeeks("(\\d+)\\s*(?:週間|week)", UREGEX_CASE_INSENSITIVE);
-    static const IcuRegex kToday("時間|分|秒|hour|min|sec", UREGEX_CASE_INSENSITIVE);
+    static const UnicodeRegex kCalendar("(\\d{4})[/年.\\-](\\d{1,2})[/月.\\-](\\d{1,2})");
+    static const UnicodeRegex kDays("(\\d+)\\s*(?:日|day)", UREGEX_CASE_INSENSITIVE);
+    static const UnicodeRegex kWeeks("(\\d+)\\s*(?:週間|week)", UREGEX_CASE_INSENSITIVE);
+    static const UnicodeRegex kToday("時間|分|秒|hour|min|sec", UREGEX_CASE_INSENSITIVE);
 
     const std::string trimmed = sources_detail::trim_text(text);
     if (const auto m = kCalendar.search(trimmed)) {

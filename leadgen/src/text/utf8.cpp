@@ -4,6 +4,8 @@
 #include <unicode/unistr.h>
 #include <unicode/utf8.h>
 
+#include "leadgen/text/unicode_string.hpp"
+
 namespace leadgen {
 namespace {
 
@@ -42,12 +44,9 @@ std::string utf8_pad_right(std::string_view text, std::size_t width) {
 }
 
 std::string utf8_to_lower(std::string_view text) {
-    icu::UnicodeString u = icu::UnicodeString::fromUTF8(
-        icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
+    icu::UnicodeString u = to_unicode(text);
     u.toLower(icu::Locale::getRoot());
-    std::string out;
-    u.toUTF8String(out);
-    return out;
+    return to_utf8(u);
 }
 
 std::string path_to_utf8(const std::filesystem::path& path) {

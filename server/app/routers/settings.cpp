@@ -4,18 +4,17 @@
 
 #include "app/http/body_reader.hpp"
 #include "app/http/responses.hpp"
+#include "app/routers/route_support.hpp"
 #include "app/services/preferences/credential_settings.hpp"
 #include "app/services/preferences/profiles.hpp"
 #include "app/services/preferences/tenant_settings.hpp"
-#include "app/routers/route_support.hpp"
 #include "app/views/record_views.hpp"
 #include "app/views/service_views.hpp"
+#include "app/views/settings_views.hpp"
 
 namespace kovanta {
 
 namespace {
-
-using nlohmann::json;
 
 constexpr long long kNoUpperLimit = std::numeric_limits<long long>::max();
 
@@ -162,25 +161,26 @@ void mount_settings(Router& router, const AppContext& app) {
     router.put("/api/settings/rules",
                [](Ctx& ctx, const httplib::Request& req, httplib::Response& res) {
                    BodyReader body(req.body);
-                   commit_and_send(ctx, res, save_rules(ctx, read_rules(body)).dump());
+                   commit_and_send(ctx, res, rules_answer(save_rules(ctx, read_rules(body))));
                });
 
     router.put("/api/settings/budget",
                [](Ctx& ctx, const httplib::Request& req, httplib::Response& res) {
                    BodyReader body(req.body);
-                   commit_and_send(ctx, res, save_budget(ctx, read_budget(body)).dump());
+                   commit_and_send(ctx, res, budget_answer(save_budget(ctx, read_budget(body))));
                });
 
     router.put("/api/settings/company",
                [](Ctx& ctx, const httplib::Request& req, httplib::Response& res) {
                    BodyReader body(req.body);
-                   commit_and_send(ctx, res, save_company(ctx, read_company(body)).dump());
+                   const auto tenant = save_company(ctx, read_company(body));
+                   commit_and_send(ctx, res, company_answer(tenant, ctx.user));
                });
 
     router.put("/api/settings/options",
                [](Ctx& ctx, const httplib::Request& req, httplib::Response& res) {
                    BodyReader body(req.body);
-                   commit_and_send(ctx, res, save_options(ctx, read_options(body)).dump());
+                   commit_and_send(ctx, res, options_answer(save_options(ctx, read_options(body))));
                });
 }
 

@@ -14,6 +14,7 @@
 #include "app/views/reply_stats.hpp"
 #include "app/views/service_views.hpp"
 #include "app/views/send_pause_view.hpp"
+#include "app/views/settings_views.hpp"
 #include "app/views/snapshot_aggregates.hpp"
 
 namespace kovanta {
@@ -121,14 +122,7 @@ std::shared_ptr<rapidjson::StringBuffer> bootstrap_snapshot(Ctx& ctx, const AppC
     user_out(w, ctx.user);
     key(w, "tenant");
     w.StartObject();
-    key(w, "name");
-    write_string(w, tenant.name);
-    key(w, "address");
-    write_string(w, tenant.address);
-    key(w, "phone");
-    write_string(w, tenant.phone);
-    key(w, "email");
-    write_string(w, tenant.email);
+    company_fields_out(w, tenant);
     w.EndObject();
     key(w, "setupDone");
     w.Bool(tenant.setup_done);

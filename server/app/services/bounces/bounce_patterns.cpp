@@ -1,65 +1,29 @@
 #include "app/services/bounces/bounce_patterns.hpp"
 
-#include <unicode/regex.h>
-#include <unicode/unistr.h>
+#include <optional>
+#include <string>
 
-#include <cstdint>
-#include <memory>
-#include <stdexcept>
+#include "leadgen/text/unicode_regex.hpp"
 
 namespace kovanta::bounces {
 
 namespace {
 
-// A pattern compiled once; each use makes its own matcher, so threads do not share state.
-class Pattern {
-public:
-    explicit Pattern(const char* pattern) {
-        UErrorCode status = U_ZERO_ERROR;
-        UParseError error;
-        compiled_.reset(icu::RegexPattern::compile(icu::UnicodeString::fromUTF8(pattern),
-                                                   UREGEX_CASE_INSENSITIVE, error, status));
-        if (U_FAILURE(status)) throw std::logic_error(std::string("bad pattern: ") + pattern);
-    }
+using Pattern = leadgen::UnicodeRegex;
+using leadgen::RegexHit;
 
-    // Calls `each(match)` for every match until it returns false.
-    template <typename Each>
-    void for_each(std::string_view text, Each each) const {
-        const auto subject = icu::UnicodeString::fromUTF8(
-            icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
-        UErrorCode status = U_ZERO_ERROR;
-        std::unique_ptr<icu::RegexMatcher> matcher(compiled_->matcher(subject, status));
-        if (U_FAILURE(status)) return;
-        while (matcher->find(status) && U_SUCCESS(status)) {
-            if (!each(*matcher)) return;
-        }
-    }
-
-    bool search(std::string_view text) const {
-        bool found = false;
-        for_each(text, [&](icu::RegexMatcher&) { return !(found = true); });
-        return found;
-    }
-
-private:
-    std::unique_ptr<icu::RegexPattern> compiled_;
-};
-
-std::string group(icu::RegexMatcher& matcher, int n) {
-    UErrorCode status = U_ZERO_ERROR;
-    std::string text;
-    matcher.group(n, status).toUTF8String(text);
-    return text;
-}
+// Reports write their wordings in any case.
+constexpr uint32_t kFlags = UREGEX_CASE_INSENSITIVE;
 
 const Pattern& sender() {
-    static const Pattern p("mailer-daemon|postmaster|mail delivery (sub)?system");
+    static const Pattern p("mailer-daemon|postmaster|mail delivery (sub)?system", kFlags);
     return p;
 }
 const Pattern& subject() {
     static const Pattern p(
         "undeliver|delivery status|delivery failure|failure notice|returned mail|"
-        "mail delivery failed|配信不能|配信できません|配送エラー|送信エラー|宛先不明|エラーメール");
+        "mail delivery failed|配信不能|配信できません|配送エラー|送信エラー|宛先不明|エラーメール",
+        kFlags);
     return p;
 }
 const Pattern& permanent() {
@@ -70,7 +34,8 @@ const Pattern& permanent() {
         "宛先.{0,6}(不明|存在しません)|ユーザー?が(存在しません|見つかりません)|"
         // Wordings real reports use that the list above misses.
         "recipient name is not recognized|account is disabled|failed permanently|"
-        "ディレクトリのリストにありません");
+        "ディレクトリのリストにありません",
+        kFlags);
     return p;
 }
 // The refusal names the sending side: its authentication, its server, its reputation, its
@@ -84,48 +49,51 @@ const Pattern& sender_refusal() {
         "too many recipients|smtp server of your isp|after mail from|client host .{0,40}rejected|"
         "blocked using|spamhaus|spamcop|\\bdnsbl\\b|blacklisted|block ?listed|"
         "(poor|bad|low|sender|ip) reputation|"
-        "送信元.{0,12}(拒否|ブロック)|中継.{0,6}(拒否|許可されていません|できません)");
+        "送信元.{0,12}(拒否|ブロック)|中継.{0,6}(拒否|許可されていません|できません)",
+        kFlags);
     return p;
 }
 // The report says it stopped trying, whatever code it gives.
 const Pattern& given_up() {
     static const Pattern p(
-        "given up|gave up|giving up|not going to try again|failed permanently|permanent error");
+        "given up|gave up|giving up|not going to try again|failed permanently|permanent error",
+        kFlags);
     return p;
 }
 // Where a report starts quoting the returned message: its headers may name anything.
 const Pattern& returned_copy() {
     static const Pattern p(
         "(?m)^[- ]*(.*copy of the message|original message|returned message|received:|"
-        "return-path:|authentication-results:|received-spf:|dkim-signature:|x-[a-z0-9-]+:)");
+        "return-path:|authentication-results:|received-spf:|dkim-signature:|x-[a-z0-9-]+:)",
+        kFlags);
     return p;
 }
 const Pattern& bad_mailbox_code() {
-    static const Pattern p("\\b4\\.1\\.1\\b");
+    static const Pattern p("\\b4\\.1\\.1\\b", kFlags);
     return p;
 }
 const Pattern& unknown_user() {
-    static const Pattern p("user unknown|unknown user|no such user");
+    static const Pattern p("user unknown|unknown user|no such user", kFlags);
     return p;
 }
 const Pattern& status_code() {
-    static const Pattern p("\\b([245])\\.(\\d{1,3})\\.(\\d{1,3})\\b");
+    static const Pattern p("\\b([245])\\.(\\d{1,3})\\.(\\d{1,3})\\b", kFlags);
     return p;
 }
 const Pattern& address() {
-    static const Pattern p("[A-Za-z0-9._%+'-]+@[A-Za-z0-9.-]+\\.[A-Za-z]{2,}");
+    static const Pattern p("[A-Za-z0-9._%+'-]+@[A-Za-z0-9.-]+\\.[A-Za-z]{2,}", kFlags);
     return p;
 }
 
 }  // namespace
 
-bool matches_sender(std::string_view from) { return sender().search(from); }
-bool matches_subject(std::string_view text) { return subject().search(text); }
+bool matches_sender(std::string_view from) { return sender().contains(from); }
+bool matches_subject(std::string_view text) { return subject().contains(text); }
 
 std::optional<std::string> first_permanent_wording(std::string_view text) {
     std::optional<std::string> found;
-    permanent().for_each(text, [&](icu::RegexMatcher& m) {
-        found = group(m, 0);
+    permanent().for_each(text, [&](const RegexHit& m) {
+        found = m.group(0);
         return false;
     });
     return found;
@@ -133,41 +101,36 @@ std::optional<std::string> first_permanent_wording(std::string_view text) {
 
 std::optional<std::string> first_sender_refusal(std::string_view text) {
     std::optional<std::string> found;
-    sender_refusal().for_each(text, [&](icu::RegexMatcher& m) {
-        found = group(m, 0);
+    sender_refusal().for_each(text, [&](const RegexHit& m) {
+        found = m.group(0);
         return false;
     });
     return found;
 }
 
-bool names_unknown_user(std::string_view text) { return unknown_user().search(text); }
+bool names_unknown_user(std::string_view text) { return unknown_user().contains(text); }
 
 bool unknown_user_given_up(std::string_view text) {
-    return bad_mailbox_code().search(text) && names_unknown_user(text) && given_up().search(text);
+    return bad_mailbox_code().contains(text) && names_unknown_user(text) &&
+           given_up().contains(text);
 }
 
 std::string_view before_returned_copy(std::string_view text) {
-    std::optional<int32_t> at;
-    returned_copy().for_each(text, [&](icu::RegexMatcher& m) {
-        UErrorCode status = U_ZERO_ERROR;
-        at = m.start(status);
+    std::optional<std::size_t> at;
+    returned_copy().for_each(text, [&](const RegexHit& m) {
+        at = m.utf8_start();
         return false;
     });
     if (!at) return text;
-    // The matcher counts UTF-16 units; convert back to a byte offset.
-    const auto head = icu::UnicodeString::fromUTF8(
-        icu::StringPiece(text.data(), static_cast<int32_t>(text.size()))).tempSubString(0, *at);
-    std::string bytes;
-    head.toUTF8String(bytes);
-    return text.substr(0, bytes.size());
+    return text.substr(0, *at);
 }
 
 StatusCodes status_codes(std::string_view text) {
     StatusCodes codes;
-    status_code().for_each(text, [&](icu::RegexMatcher& m) {
-        const auto cls = group(m, 1);
+    status_code().for_each(text, [&](const RegexHit& m) {
+        const auto cls = m.group(1);
         if (cls == "5") {
-            if (!codes.any_permanent) codes.first_permanent = group(m, 0);
+            if (!codes.any_permanent) codes.first_permanent = m.group(0);
             codes.any_permanent = true;
         } else if (cls == "4") {
             codes.any_temporary = true;
@@ -179,8 +142,8 @@ StatusCodes status_codes(std::string_view text) {
 
 std::vector<std::string> addresses_in(std::string_view text) {
     std::vector<std::string> found;
-    address().for_each(text, [&](icu::RegexMatcher& m) {
-        found.push_back(group(m, 0));
+    address().for_each(text, [&](const RegexHit& m) {
+        found.push_back(m.group(0));
         return true;
     });
     return found;

@@ -23,7 +23,7 @@ db::Tenant current_tenant(Ctx& ctx) {
     return *tenant;
 }
 
-nlohmann::ordered_json save_rules(Ctx& ctx, const RulesIn& in) {
+db::Tenant save_rules(Ctx& ctx, const RulesIn& in) {
     if (in.start_hour >= in.end_hour) {
         throw ApiError(400, "送信時間帯の開始は終了より前にしてください");
     }
@@ -42,10 +42,10 @@ nlohmann::ordered_json save_rules(Ctx& ctx, const RulesIn& in) {
     tenant.rules = nlohmann::json::parse(rules.dump());
     db::update_tenant_settings(ctx.db.db(), tenant);
     log_setting(ctx, "配信ルールを更新");
-    return rules_of(tenant);
+    return tenant;
 }
 
-nlohmann::ordered_json save_budget(Ctx& ctx, const BudgetIn& in) {
+db::Tenant save_budget(Ctx& ctx, const BudgetIn& in) {
     auto tenant = current_tenant(ctx);
     tenant.budget = {{"monthlyJpy", in.monthly_jpy},
                      {"alertPercent", in.alert_percent},
@@ -53,10 +53,10 @@ nlohmann::ordered_json save_budget(Ctx& ctx, const BudgetIn& in) {
     db::update_tenant_settings(ctx.db.db(), tenant);
     const auto yen = std::llround(in.monthly_jpy.get<double>());
     log_setting(ctx, "月間予算を " + std::to_string(yen) + "円 に設定");
-    return budget_of(tenant);
+    return tenant;
 }
 
-nlohmann::ordered_json save_company(Ctx& ctx, const CompanyIn& in) {
+db::Tenant save_company(Ctx& ctx, const CompanyIn& in) {
     auto tenant = current_tenant(ctx);
     tenant.name = in.name;
     tenant.address = in.address;
@@ -71,11 +71,10 @@ nlohmann::ordered_json save_company(Ctx& ctx, const CompanyIn& in) {
         }
     }
     log_setting(ctx, "会社情報を更新");
-    return {{"name", tenant.name},   {"address", tenant.address}, {"phone", tenant.phone},
-            {"email", tenant.email}, {"userName", ctx.user.name}, {"setupDone", tenant.setup_done}};
+    return tenant;
 }
 
-nlohmann::json save_options(Ctx& ctx, const OptionsIn& in) {
+db::Tenant save_options(Ctx& ctx, const OptionsIn& in) {
     if (in.send_via && *in.send_via != "smtp" && *in.send_via != "gmail" &&
         *in.send_via != "m365") {
         throw ApiError(400, "未対応の送信方法です");
@@ -91,7 +90,7 @@ nlohmann::json save_options(Ctx& ctx, const OptionsIn& in) {
     if (in.breaker_failure_streak) options["breakerFailureStreak"] = *in.breaker_failure_streak;
     db::update_tenant_settings(ctx.db.db(), tenant);
     log_setting(ctx, "検索・AIの設定を更新");
-    return options;
+    return tenant;
 }
 
 }  // namespace kovanta

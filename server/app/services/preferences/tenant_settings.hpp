@@ -1,7 +1,8 @@
 #pragma once
 // The tenant's own settings: sending rules, monthly budget, company information and options.
 // Each change is read, made and logged as 設定変更 within the request's unit of work; a refusal
-// (ApiError) changes nothing. Nothing here commits.
+// (ApiError) changes nothing. Nothing here commits. Each returns the tenant as saved, for the
+// answer (views/settings_views).
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -32,16 +33,15 @@ struct RulesIn {
     long long max_interval_sec = 600;
     bool skip_holidays = false;
 };
-// 400 when the window does not start before it ends. Returns the effective rules.
-nlohmann::ordered_json save_rules(Ctx& ctx, const RulesIn& in);
+// 400 when the window does not start before it ends.
+db::Tenant save_rules(Ctx& ctx, const RulesIn& in);
 
 struct BudgetIn {
     nlohmann::json monthly_jpy = 1000;  // a number, kept as sent (whole or not)
     long long alert_percent = 80;
     bool stop_at_limit = false;
 };
-// Returns the effective budget.
-nlohmann::ordered_json save_budget(Ctx& ctx, const BudgetIn& in);
+db::Tenant save_budget(Ctx& ctx, const BudgetIn& in);
 
 struct CompanyIn {
     std::string name;
@@ -51,8 +51,8 @@ struct CompanyIn {
     std::optional<std::string> user_name{};  // renames the acting user unless blank
     std::optional<bool> setup_done{};
 };
-// Returns name, address, phone, email, userName and setupDone after the change.
-nlohmann::ordered_json save_company(Ctx& ctx, const CompanyIn& in);
+// Also renames the acting user (ctx.user) unless the new name is blank.
+db::Tenant save_company(Ctx& ctx, const CompanyIn& in);
 
 struct OptionsIn {
     std::optional<std::string> send_via{};
@@ -65,7 +65,7 @@ struct OptionsIn {
     std::optional<long long> breaker_failure_streak{};
 };
 // 400 for a sending method other than smtp, gmail or m365. Present fields replace their option;
-// every other entry stays. Returns the whole options map.
-nlohmann::json save_options(Ctx& ctx, const OptionsIn& in);
+// every other entry stays.
+db::Tenant save_options(Ctx& ctx, const OptionsIn& in);
 
 }  // namespace kovanta

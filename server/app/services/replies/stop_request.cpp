@@ -1,40 +1,19 @@
 #include "app/services/replies/stop_request.hpp"
 
-#include <unicode/regex.h>
 #include <unicode/unistr.h>
 
-#include <memory>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "leadgen/scrape/normalize.hpp"
+#include "leadgen/text/unicode_regex.hpp"
 #include "leadgen/text/utf8.hpp"
 
 namespace kovanta::replies {
 
 namespace {
 
-// Compiled once; every search makes its own matcher, so threads share no state.
-class Pattern {
-  public:
-    explicit Pattern(const char* pattern) {
-        UErrorCode status = U_ZERO_ERROR;
-        UParseError error;
-        compiled_.reset(
-            icu::RegexPattern::compile(icu::UnicodeString::fromUTF8(pattern), 0, error, status));
-        if (U_FAILURE(status)) throw std::logic_error(std::string("bad pattern: ") + pattern);
-    }
-
-    bool search(const icu::UnicodeString& text) const {
-        UErrorCode status = U_ZERO_ERROR;
-        std::unique_ptr<icu::RegexMatcher> matcher(compiled_->matcher(text, status));
-        return U_SUCCESS(status) && matcher->find(status) && U_SUCCESS(status);
-    }
-
-  private:
-    std::unique_ptr<icu::RegexPattern> compiled_;
-};
+using Pattern = leadgen::UnicodeRegex;
 
 // Sentences are compared lower case, NFKC-folded, with blanks, commas and quote brackets taken
 // out, so 「配 信 停 止」, "ｕｎｓｕｂｓｃｒｉｂｅ" and "Un subscribe" read as written together.
@@ -80,13 +59,12 @@ const Pattern kRequestForm("ください|下さい|いただけ|頂け|もらえ
 
 std::vector<icu::UnicodeString> sentences(std::string_view text) {
     // 不要不急 and 営業時間 name other things; they go before the sentence is read.
-    auto folded =
-        icu::UnicodeString::fromUTF8(leadgen::utf8_to_lower(leadgen::normalize_text(text)));
+    auto folded = leadgen::to_unicode(leadgen::utf8_to_lower(leadgen::normalize_text(text)));
     const icu::UnicodeString nothing;
     for (const char* other : {"不要不急", "営業時間", "営業日"}) {
-        folded.findAndReplace(icu::UnicodeString::fromUTF8(other), nothing);
+        folded.findAndReplace(leadgen::to_unicode(other), nothing);
     }
-    folded.findAndReplace(icu::UnicodeString::fromUTF8("’"), icu::UnicodeString::fromUTF8("'"));
+    folded.findAndReplace(leadgen::to_unicode("’"), leadgen::to_unicode("'"));
     std::vector<icu::UnicodeString> out;
     icu::UnicodeString current;
     const auto flush = [&](UChar32 end) {
@@ -111,23 +89,23 @@ std::vector<icu::UnicodeString> sentences(std::string_view text) {
 }
 
 bool is_question(const icu::UnicodeString& sentence) {
-    static const auto ka = icu::UnicodeString::fromUTF8("か");
-    static const auto kane = icu::UnicodeString::fromUTF8("かね");
+    static const auto ka = leadgen::to_unicode("か");
+    static const auto kane = leadgen::to_unicode("かね");
     return sentence.endsWith(icu::UnicodeString(u'?')) || sentence.endsWith(ka) ||
            sentence.endsWith(kane);
 }
 
 bool sentence_asks_to_stop(const icu::UnicodeString& sentence) {
-    if (kAboutProduct.search(sentence)) return false;
-    if (is_question(sentence) && !kRequestForm.search(sentence) &&
-        kAboutTheirOffer.search(sentence)) {
+    if (kAboutProduct.contains(sentence)) return false;
+    if (is_question(sentence) && !kRequestForm.contains(sentence) &&
+        kAboutTheirOffer.contains(sentence)) {
         return false;
     }
-    if (kAlways.search(sentence) || kStopAsked.search(sentence)) return true;
+    if (kAlways.contains(sentence) || kStopAsked.contains(sentence)) return true;
     auto bare = sentence;
     if (bare.endsWith(icu::UnicodeString(u'?'))) bare.truncate(bare.length() - 1);
-    if (kBareAnswer.search(bare)) return true;
-    return kRefusal.search(sentence) && !kRefusalElsewhere.search(sentence);
+    if (kBareAnswer.contains(bare)) return true;
+    return kRefusal.contains(sentence) && !kRefusalElsewhere.contains(sentence);
 }
 
 }  // namespace
