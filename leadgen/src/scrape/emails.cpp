@@ -11,6 +11,7 @@
 #include "normalized_text.hpp"
 #include "ordered_set.hpp"
 #include "unicode_text.hpp"
+#include "leadgen/text/hex_digit.hpp"
 
 namespace leadgen {
 namespace {
@@ -94,13 +95,6 @@ std::string_view trim_dots(std::string_view text) {
     while (!text.empty() && text.front() == '.') text.remove_prefix(1);
     while (!text.empty() && text.back() == '.') text.remove_suffix(1);
     return text;
-}
-
-int hex_value(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
 }
 
 // The byte written by the one or two hex digits at `at`, or -1.

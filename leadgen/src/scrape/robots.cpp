@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "leadgen/text/trim.hpp"
+#include "leadgen/text/hex_digit.hpp"
 
 namespace leadgen {
 namespace {
@@ -18,13 +19,6 @@ std::string lower_ascii(std::string_view text) {
 
 bool is_unreserved(unsigned char c) {
     return std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~';
-}
-
-int hex_value(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
 }
 
 // A file may start with the byte order mark, or with the first one or two bytes of it.
