@@ -1,4 +1,5 @@
 #include <windows.h>
+// sddl.h needs the types of windows.h first.
 #include <sddl.h>
 
 #include <string>
