@@ -60,7 +60,8 @@ int main(int argc, char** argv) {
     }
 
     try {
-        kovanta::batch::setup_logging(config.resolve_path(config.run.log_dir), config.run.log_level);
+        kovanta::batch::setup_logging(config.resolve_path(config.run.log_dir),
+                                      config.run.log_level);
     } catch (const std::exception& e) {
         log()->error("ログファイルを開けません（コンソールにのみ出力します）: {}", e.what());
     }

@@ -36,8 +36,8 @@ std::vector<double> patch_latencies(httplib::Client& client, const std::vector<s
     for (int i = 0; i < requests; ++i) {
         const json body = {{"owner", "担当" + std::to_string(i % 5)}};
         const auto start = Clock::now();
-        const auto res = client.Patch("/api/companies/" + ids[i % ids.size()], body.dump(),
-                                      "application/json");
+        const auto res =
+            client.Patch("/api/companies/" + ids[i % ids.size()], body.dump(), "application/json");
         out.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
         if (!res || res->status != 200) throw std::runtime_error("PATCH failed");
     }
@@ -54,11 +54,14 @@ int main(int argc, char** argv) {
     for (int i = 0; i < kSlowSites; ++i) {
         const std::string host = "slow" + std::to_string(i) + ".localhost";
         for (const char* path : {"/", "/robots.txt"}) {
-            answers.push_back({{"path", path}, {"host", host}, {"delay_ms", kSiteDelayMs},
-                               {"headers", {{"Content-Type", "text/html; charset=utf-8"}}},
-                               {"body", std::string(path) == "/" ? "<html><title>会社</title>"
-                                                                   "<body>TEL 078-000-0000</body></html>"
-                                                                 : ""}});
+            answers.push_back(
+                {{"path", path},
+                 {"host", host},
+                 {"delay_ms", kSiteDelayMs},
+                 {"headers", {{"Content-Type", "text/html; charset=utf-8"}}},
+                 {"body", std::string(path) == "/" ? "<html><title>会社</title>"
+                                                     "<body>TEL 078-000-0000</body></html>"
+                                                   : ""}});
         }
         csv += "遅いサイトの会社" + std::to_string(i) + ",http://" + host + ":" +
                std::to_string(fakes.port()) + "/\n";
@@ -74,7 +77,7 @@ int main(int argc, char** argv) {
         for (int i = 0; i < 20; ++i) ids.push_back(seed.company("既存の会社" + std::to_string(i)));
     }
     auto client = server.client();
-    client->set_tcp_nodelay(true);  // else the body waits for the delayed acknowledgement
+    client->set_tcp_nodelay(true);      // else the body waits for the delayed acknowledgement
     patch_latencies(*client, ids, 20);  // warm-up
     const auto idle = patch_latencies(*client, ids, requests);
 

@@ -10,11 +10,11 @@
 #include <curl/curl.h>
 
 #include <algorithm>
-#include <thread>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/child_process.hpp"
@@ -37,15 +37,15 @@ double timed_get(const std::string& url, std::size_t& bytes) {
     std::string body;
     body.reserve(bytes);
     CURL* curl = curl_easy_init();
-    curl_slist* headers =
-        curl_slist_append(nullptr, (std::string("Authorization: Bearer ") + itest::kTestToken).c_str());
+    curl_slist* headers = curl_slist_append(
+        nullptr, (std::string("Authorization: Bearer ") + itest::kTestToken).c_str());
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION,
-                     +[](char* data, size_t size, size_t count, void* out) {
-                         static_cast<std::string*>(out)->append(data, size * count);
-                         return size * count;
-                     });
+    curl_easy_setopt(
+        curl, CURLOPT_WRITEFUNCTION, +[](char* data, size_t size, size_t count, void* out) {
+            static_cast<std::string*>(out)->append(data, size * count);
+            return size * count;
+        });
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
     const auto start = Clock::now();
     const CURLcode code = curl_easy_perform(curl);
@@ -73,8 +73,9 @@ void fill(SQLite::Database& db, const std::string& tenant, int companies) {
     const std::string analysis =
         R"({"industry":"製造業","summary":")" + repeat("精密部品の加工と組立を行う企業。", 6) +
         R"(","services":["切削加工","組立"],"customers":"関西一円の機械メーカー","features":["短納期","小ロット"],"painPoints":["人手不足","受注の波"],"confidence":"high"})";
-    const std::string memo = R"({"opening":")" + repeat("お世話になっております。", 4) +
-                             R"(","points":["記帳の手間","月次の見える化"],"questions":["経理のご担当は"],"caution":"昼休みは避ける"})";
+    const std::string memo =
+        R"({"opening":")" + repeat("お世話になっております。", 4) +
+        R"(","points":["記帳の手間","月次の見える化"],"questions":["経理のご担当は"],"caution":"昼休みは避ける"})";
     const std::string body = repeat("突然のご連絡失礼いたします。弊社のサービスのご案内です。", 8);
     SQLite::Transaction tx(db);
     SQLite::Statement company(
@@ -84,7 +85,8 @@ void fill(SQLite::Database& db, const std::string& tenant, int companies) {
         "unsubscribed, call_ng, analysis, call_memo, site_title, site_excerpt, next_call_at, "
         "last_contact_at, api_cost_jpy, tags, created_at) VALUES (?, ?, ?, ?, '製造業', "
         "'兵庫県神戸市中央区加納町6-5-1', ?, 'マップ検索', '税理士 / 神戸市', '', '未着手', '', "
-        "'[\"078-123-4567\"]', '[]', ?, '[]', '', 0, 0, ?, ?, '会社案内', '', '', '', 12.5, '[]', ?)");
+        "'[\"078-123-4567\"]', '[]', ?, '[]', '', 0, 0, ?, ?, '会社案内', '', '', '', 12.5, '[]', "
+        "?)");
     for (int i = 0; i < companies; ++i) {
         const std::string id = "c" + std::to_string(i);
         company.bind(1, id);
@@ -160,7 +162,8 @@ double rows_ms(const std::filesystem::path& file, const std::string& tenant) {
         SQLite::Statement q(db, std::string("SELECT * FROM ") + table + " WHERE tenant_id = ?");
         q.bind(1, tenant);
         while (q.executeStep()) {
-            for (int c = 0; c < q.getColumnCount(); ++c) seen += std::strlen(q.getColumn(c).getText());
+            for (int c = 0; c < q.getColumnCount(); ++c)
+                seen += std::strlen(q.getColumn(c).getText());
         }
     }
     const double elapsed = ms_since(start);
@@ -185,19 +188,21 @@ int main(int argc, char** argv) {
     }();
 
     const int minimal_port = kovanta::testing::free_port();
-    itest::ChildProcess minimal(
-        {{KOVANTA_MINIMAL_SERVER, std::to_string(minimal_port)}, {}});
+    itest::ChildProcess minimal({{KOVANTA_MINIMAL_SERVER, std::to_string(minimal_port)}, {}});
     httplib::Client minimal_client("127.0.0.1", minimal_port);
-    while (!minimal_client.Get("/api/meta")) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    while (!minimal_client.Get("/api/meta"))
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
 
-    const std::string snapshot_url = "http://127.0.0.1:" + std::to_string(server.port()) + "/api/bootstrap";
+    const std::string snapshot_url =
+        "http://127.0.0.1:" + std::to_string(server.port()) + "/api/bootstrap";
     std::vector<double> snapshot, floors;
     std::size_t bytes = 0;
     for (int i = 0; i <= runs; ++i) {
         const double elapsed = timed_get(snapshot_url, bytes);
         std::size_t same = bytes;
-        const double send_ms = timed_get(
-            "http://127.0.0.1:" + std::to_string(minimal_port) + "/bytes?n=" + std::to_string(bytes), same);
+        const double send_ms = timed_get("http://127.0.0.1:" + std::to_string(minimal_port) +
+                                             "/bytes?n=" + std::to_string(bytes),
+                                         same);
         if (elapsed < 0 || send_ms < 0 || same != bytes) {
             std::fprintf(stderr, "a request failed\n");
             return 1;

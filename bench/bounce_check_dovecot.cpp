@@ -25,14 +25,16 @@ constexpr int kReports = 10;
 std::string message(int n) {
     if (n % (kMessages / kReports) == 0) {
         return "From: MAILER-DAEMON@mx.example.jp\nSubject: Undelivered Mail Returned to Sender\n\n"
-               "<gone" + std::to_string(n) + "@target.jp>: 550 5.1.1 User unknown\n";
+               "<gone" +
+               std::to_string(n) + "@target.jp>: 550 5.1.1 User unknown\n";
     }
     return "From: someone@example.jp\nSubject: ご連絡 " + std::to_string(n) +
            "\nContent-Type: text/plain; charset=utf-8\n\n本文です。\n";
 }
 
 double ms_since(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+        .count();
 }
 
 }  // namespace
@@ -53,9 +55,11 @@ int main(int argc, char** argv) {
         db::UnitOfWork uow(database.pool(), db::UnitOfWork::Mode::kWrite);
         ensure_account(uow);
         tenant_id = uow.db().execAndGet("SELECT id FROM tenants").getString();
-        const nlohmann::json account = {{"host", "127.0.0.1"}, {"user", itest::kMailUser},
+        const nlohmann::json account = {{"host", "127.0.0.1"},
+                                        {"user", itest::kMailUser},
                                         {"password", itest::kMailPassword},
-                                        {"imapHost", "127.0.0.1"}, {"imapPort", dovecot.port()}};
+                                        {"imapHost", "127.0.0.1"},
+                                        {"imapPort", dovecot.port()}};
         SQLite::Statement insert(uow.db(),
                                  "INSERT INTO credentials (id, tenant_id, key, encrypted_value, "
                                  "masked, status, last_checked_at, message) VALUES ('c1', ?, "
@@ -77,7 +81,8 @@ int main(int argc, char** argv) {
         db::UnitOfWork uow(database.pool(), db::UnitOfWork::Mode::kWrite);
         const auto state = bounces::check_tenant(uow, box, tenant_id);
         checks.push_back(ms_since(start));
-        if (state["lastUid"] != kMessages) std::printf("unexpected state: %s\n", state.dump().c_str());
+        if (state["lastUid"] != kMessages)
+            std::printf("unexpected state: %s\n", state.dump().c_str());
 
         start = std::chrono::steady_clock::now();
         {
@@ -94,7 +99,8 @@ int main(int argc, char** argv) {
     std::sort(checks.begin(), checks.end());
     std::sort(floors.begin(), floors.end());
     const double check = checks[checks.size() / 2], floor = floors[floors.size() / 2];
-    std::printf("bounce check of %d new messages (%d reports) against Dovecot: %.1f ms\n", kMessages,
-                kReports, check);
-    std::printf("floor (the same IMAP conversation alone): %.1f ms; ratio %.2f\n", floor, check / floor);
+    std::printf("bounce check of %d new messages (%d reports) against Dovecot: %.1f ms\n",
+                kMessages, kReports, check);
+    std::printf("floor (the same IMAP conversation alone): %.1f ms; ratio %.2f\n", floor,
+                check / floor);
 }

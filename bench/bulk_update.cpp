@@ -24,13 +24,14 @@ using nlohmann::json;
 
 std::vector<std::string> fill(SQLite::Database& db, const std::string& tenant, int companies) {
     SQLite::Transaction tx(db);
-    SQLite::Statement company(db,
-                              "INSERT INTO companies (id, tenant_id, lead_key, name, industry, address, "
-                              "url, source, source_detail, trigger, status, owner, phones, faxes, emails, "
-                              "forms, sales_refusal, unsubscribed, call_ng, site_title, site_excerpt, "
-                              "next_call_at, last_contact_at, api_cost_jpy, tags, created_at) VALUES "
-                              "(?, ?, ?, '株式会社ベンチ', '', '', '', '', '', '', '未着手', '', '[]', "
-                              "'[]', '[]', '[]', '', 0, 0, '', '', '', '', 0, '[]', '2026-12-01T00:00')");
+    SQLite::Statement company(
+        db,
+        "INSERT INTO companies (id, tenant_id, lead_key, name, industry, address, "
+        "url, source, source_detail, trigger, status, owner, phones, faxes, emails, "
+        "forms, sales_refusal, unsubscribed, call_ng, site_title, site_excerpt, "
+        "next_call_at, last_contact_at, api_cost_jpy, tags, created_at) VALUES "
+        "(?, ?, ?, '株式会社ベンチ', '', '', '', '', '', '', '未着手', '', '[]', "
+        "'[]', '[]', '[]', '', 0, 0, '', '', '', '', 0, '[]', '2026-12-01T00:00')");
     std::vector<std::string> ids;
     for (int i = 0; i < companies; ++i) {
         ids.push_back("c" + std::to_string(i));

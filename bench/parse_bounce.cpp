@@ -42,8 +42,10 @@ double median_us_per_report(const std::vector<std::string>& all, int runs, F f) 
     for (int i = 0; i < runs; ++i) {
         const auto start = std::chrono::steady_clock::now();
         for (const auto& bytes : all) f(bytes);
-        times.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count() /
-                        static_cast<double>(all.size()));
+        times.push_back(
+            std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start)
+                .count() /
+            static_cast<double>(all.size()));
     }
     std::sort(times.begin(), times.end());
     return times[times.size() / 2];
@@ -56,9 +58,8 @@ int main(int argc, char** argv) {
     const auto all = reports();
     size_t found = 0;
     for (const auto& bytes : all) found += kovanta::bounces::parse_bounce_bytes(bytes).size();
-    const double parse = median_us_per_report(all, runs, [](const std::string& bytes) {
-        kovanta::bounces::parse_bounce_bytes(bytes);
-    });
+    const double parse = median_us_per_report(
+        all, runs, [](const std::string& bytes) { kovanta::bounces::parse_bounce_bytes(bytes); });
     const double floor = median_us_per_report(all, runs, gmime_parse);
     std::printf("parse_bounce over %zu reports (%zu bounces): %.1f us per report\n", all.size(),
                 found, parse);

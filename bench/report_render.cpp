@@ -85,7 +85,9 @@ void fill(kovanta::testing::TempDatabase& database, const std::string& tenant_id
         const std::string id = kovanta::new_id();
         const int day = c * 366 / kCompanies;
         run(company,
-            {"name:" + id, "株式会社" + id, kSources[c % 5], kovanta::kCompanyStatuses[c % 6], stamp(day, c)}, id);
+            {"name:" + id, "株式会社" + id, kSources[c % 5], kovanta::kCompanyStatuses[c % 6],
+             stamp(day, c)},
+            id);
         for (int k = 0; k < 2; ++k) {
             run(call, {id, stamp(day + k * 3, c + k), kUsers[(c + k) % 5], kResults[(c + k) % 8]});
         }

@@ -23,18 +23,20 @@ constexpr int kMailsPerTenant = 400;
 void fill(db::ConnectionPool& pool) {
     db::UnitOfWork uow(pool, db::UnitOfWork::Mode::kWrite);
     auto& db = uow.db();
-    SQLite::Statement company(db,
-                              "INSERT INTO companies (id, tenant_id, lead_key, name, industry, address, "
-                              "url, source, source_detail, trigger, status, owner, phones, faxes, emails, "
-                              "forms, sales_refusal, unsubscribed, call_ng, site_title, site_excerpt, "
-                              "next_call_at, last_contact_at, api_cost_jpy, tags, created_at) VALUES "
-                              "(?, ?, ?, '会社', '', '', '', '', '', '', '未着手', '', '[]', '[]', '[]', "
-                              "'[]', '', 0, 0, '', '', '', '', 0, '[]', '2026-12-01T00:00')");
-    SQLite::Statement message(db,
-                              "INSERT INTO messages (id, tenant_id, company_id, channel, \"to\", subject, "
-                              "body, status, profile_id, scheduled_at, sent_at, approved_by, error, "
-                              "unsubscribe_token) VALUES (?, ?, ?, 'email', ?, '件名', '本文', '送信予約', "
-                              "'', '2026-12-17T09:00', '', '', '', ?)");
+    SQLite::Statement company(
+        db,
+        "INSERT INTO companies (id, tenant_id, lead_key, name, industry, address, "
+        "url, source, source_detail, trigger, status, owner, phones, faxes, emails, "
+        "forms, sales_refusal, unsubscribed, call_ng, site_title, site_excerpt, "
+        "next_call_at, last_contact_at, api_cost_jpy, tags, created_at) VALUES "
+        "(?, ?, ?, '会社', '', '', '', '', '', '', '未着手', '', '[]', '[]', '[]', "
+        "'[]', '', 0, 0, '', '', '', '', 0, '[]', '2026-12-01T00:00')");
+    SQLite::Statement message(
+        db,
+        "INSERT INTO messages (id, tenant_id, company_id, channel, \"to\", subject, "
+        "body, status, profile_id, scheduled_at, sent_at, approved_by, error, "
+        "unsubscribe_token) VALUES (?, ?, ?, 'email', ?, '件名', '本文', '送信予約', "
+        "'', '2026-12-17T09:00', '', '', '', ?)");
     for (int t = 0; t < kTenants; ++t) {
         db::Tenant tenant;
         tenant.id = new_id();
@@ -68,7 +70,8 @@ void print_plans(db::ConnectionPool& pool) {
         "AND m.status = '送信予約') ORDER BY id",
         "SELECT COUNT(*) FROM messages WHERE tenant_id = 'x' AND status = '送信済み' AND channel = "
         "'email' AND sent_at >= '2026-12-16T09:00'",
-        "SELECT id FROM messages WHERE tenant_id = 'x' AND status = '送信予約' AND channel = 'email' "
+        "SELECT id FROM messages WHERE tenant_id = 'x' AND status = '送信予約' AND channel = "
+        "'email' "
         "AND scheduled_at <= '2026-12-16T10:00' ORDER BY scheduled_at LIMIT 1",
     };
     db::UnitOfWork uow(pool, db::UnitOfWork::Mode::kRead);
@@ -85,7 +88,9 @@ double median_ms(int runs, F f) {
     for (int i = 0; i < runs; ++i) {
         const auto start = std::chrono::steady_clock::now();
         f();
-        times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        times.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                .count());
     }
     std::sort(times.begin(), times.end());
     return times[times.size() / 2];
@@ -102,7 +107,8 @@ int main(int argc, char** argv) {
     SendQueueOptions options;
     options.dry_run = false;
     options.sender = [](db::UnitOfWork&, const db::Tenant&, const std::string&, const std::string&,
-                        const std::string&, const std::string&) { std::abort(); };  // nothing is due
+                        const std::string&,
+                        const std::string&) { std::abort(); };  // nothing is due
     SendQueue queue(std::move(options));
     const LocalMoment now =
         std::chrono::local_days{std::chrono::year{2026} / 12 / 16} + std::chrono::hours(10);
@@ -115,9 +121,10 @@ int main(int argc, char** argv) {
         std::vector<std::string> ids;
         SQLite::Statement tenants(uow.db(), "SELECT id FROM tenants");
         while (tenants.executeStep()) ids.push_back(tenants.getColumn(0).getString());
-        SQLite::Statement due(uow.db(),
-                              "SELECT id FROM messages WHERE tenant_id = ? AND status = '送信予約' AND "
-                              "channel = 'email' AND scheduled_at <= ? ORDER BY scheduled_at LIMIT 1");
+        SQLite::Statement due(
+            uow.db(),
+            "SELECT id FROM messages WHERE tenant_id = ? AND status = '送信予約' AND "
+            "channel = 'email' AND scheduled_at <= ? ORDER BY scheduled_at LIMIT 1");
         for (const auto& id : ids) {
             due.bind(1, id);
             due.bind(2, "2026-12-16T10:00");
@@ -127,5 +134,6 @@ int main(int argc, char** argv) {
     });
     std::printf("send pass, %d approved e-mails over %d tenants, none due: %.3f ms\n",
                 kTenants * kMailsPerTenant, kTenants, pass);
-    std::printf("floor (one due-mail lookup per tenant): %.3f ms; ratio %.2f\n", floor, pass / floor);
+    std::printf("floor (one due-mail lookup per tenant): %.3f ms; ratio %.2f\n", floor,
+                pass / floor);
 }

@@ -30,7 +30,8 @@ double resident_mb(pid_t pid) {
 }
 
 Sample measure(const std::vector<std::string>& args, int port) {
-    itest::ChildOptions options{args, {{"KOVANTA_LOCAL_TOKEN", "bench"}, {"WORKER_ENABLED", "false"}}};
+    itest::ChildOptions options{args,
+                                {{"KOVANTA_LOCAL_TOKEN", "bench"}, {"WORKER_ENABLED", "false"}}};
     const auto started = Clock::now();
     itest::ChildProcess child(options);
     httplib::Client client("127.0.0.1", port);
@@ -40,7 +41,8 @@ Sample measure(const std::vector<std::string>& args, int port) {
         if (!child.running()) throw std::runtime_error("server ended: " + child.output());
         std::this_thread::sleep_for(std::chrono::microseconds(500));
     }
-    const double start_ms = std::chrono::duration<double, std::milli>(Clock::now() - started).count();
+    const double start_ms =
+        std::chrono::duration<double, std::milli>(Clock::now() - started).count();
     std::this_thread::sleep_for(std::chrono::seconds(1));  // idle
     return {start_ms, resident_mb(child.pid())};
 }

@@ -39,7 +39,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::ofstream file(input_path(), std::ios::binary | std::ios::trunc);
         file.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     }
-    const auto no_env = [](const std::string&) -> std::optional<std::string> { return std::nullopt; };
+    const auto no_env = [](const std::string&) -> std::optional<std::string> {
+        return std::nullopt;
+    };
     try {
         leadgen::load_config(input_path(), std::filesystem::path(), no_env);
     } catch (const leadgen::ConfigError&) {

@@ -1,6 +1,6 @@
 // kovanta-server: the local server the desktop shell starts, and the backup command.
-#include <CLI/CLI.hpp>
 #include <spdlog/spdlog.h>
+#include <CLI/CLI.hpp>
 
 #include <chrono>
 #include <cstdio>
@@ -11,8 +11,8 @@
 #include "app/application.hpp"
 #include "app/entry/backup.hpp"
 #include "app/entry/data_folder.hpp"
-#include "app/entry/parent_watch.hpp"
 #include "app/entry/logging.hpp"
+#include "app/entry/parent_watch.hpp"
 #include "platform/environment.hpp"
 #include "platform/threads.hpp"
 
@@ -45,7 +45,7 @@ int run_backup(const std::filesystem::path& data_dir, int keep) {
 // on until serving has ended, since a stop that lands just before the listen loop begins would
 // otherwise be lost.
 class StopRelay {
-public:
+  public:
     void request() {
         for (;;) {
             {
@@ -64,7 +64,7 @@ public:
         return requested_;
     }
 
-private:
+  private:
     std::mutex mutex_;  // guards app_ and requested_
     kovanta::Application* app_ = nullptr;
     bool requested_ = false;
@@ -89,8 +89,9 @@ int serve(const Options& options, const std::filesystem::path& data_dir) {
         return 1;
     }
     if (!app->bind(options.port)) {
-        spdlog::error("ポート {} で待ち受けできません（他のプログラムが使用している可能性があります）",
-                      options.port);
+        spdlog::error(
+            "ポート {} で待ち受けできません（他のプログラムが使用している可能性があります）",
+            options.port);
         return 1;
     }
     spdlog::info("Kovanta サーバーを開始しました: http://127.0.0.1:{}", options.port);
@@ -120,8 +121,9 @@ int main(int argc, char** argv) {
         return e.get_exit_code() != 0 ? e.get_exit_code() : 2;
     }
 
-    const std::filesystem::path data_dir =
-        options.data_dir.empty() ? kovanta::default_data_dir() : std::filesystem::path(options.data_dir);
+    const std::filesystem::path data_dir = options.data_dir.empty()
+                                               ? kovanta::default_data_dir()
+                                               : std::filesystem::path(options.data_dir);
     std::filesystem::create_directories(data_dir);
 
     if (options.backup) return run_backup(data_dir, options.keep);

@@ -2,8 +2,8 @@
 // Logging of the batch run: one line per event, "YYYY-MM-DD HH:MM:SS,mmm [LEVEL] name: message",
 // to the console and to "pipeline.log". Every logger made later through leadgen::get_logger, and
 // every one made before, writes to the same outputs. Call from the main thread before the run.
-#include <filesystem>
 #include <spdlog/common.h>
+#include <filesystem>
 #include <string_view>
 
 namespace kovanta::batch {

@@ -8,7 +8,8 @@ namespace {
 template <typename T>
 CLI::Option* add_optional(CLI::App& app, const std::string& name, std::optional<T>& target,
                           const std::string& help) {
-    return app.add_option_function<T>(name, [&target](const T& value) { target = value; }, help);
+    return app.add_option_function<T>(
+        name, [&target](const T& value) { target = value; }, help);
 }
 
 }  // namespace

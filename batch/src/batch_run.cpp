@@ -25,7 +25,8 @@ void share_collection_cost(std::vector<leadgen::Lead>& leads, double yen) {
 
 void drop_processed(std::vector<leadgen::Lead>& leads, const ProcessedStore& store) {
     const std::size_t before = leads.size();
-    std::erase_if(leads, [&](const leadgen::Lead& lead) { return store.contains(lead.lead_key()); });
+    std::erase_if(leads,
+                  [&](const leadgen::Lead& lead) { return store.contains(lead.lead_key()); });
     leadgen::get_logger("batch")->info("処理済みを除外: {} → {} 件", before, leads.size());
 }
 
@@ -47,14 +48,15 @@ void log_search_state(const leadgen::OfficialUrlFinder& finder) {
 }
 
 void log_closing_summary(const std::vector<leadgen::Lead>& leads) {
-    const auto count = [&](auto predicate) { return std::count_if(leads.begin(), leads.end(), predicate); };
+    const auto count = [&](auto predicate) {
+        return std::count_if(leads.begin(), leads.end(), predicate);
+    };
     leadgen::get_logger("batch")->info(
         "完了: 対象 {} 件 / URL {} / 電話 {} / メール {} / フォーム {} / AI生成 {}", leads.size(),
         count([](const auto& l) { return !l.official_url.empty(); }),
         count([](const auto& l) { return !l.phone_numbers.empty(); }),
         count([](const auto& l) { return !l.emails.empty(); }),
-        count([](const auto& l) { return !l.contact_form_urls.empty(); }),
-        count([](const auto& l) {
+        count([](const auto& l) { return !l.contact_form_urls.empty(); }), count([](const auto& l) {
             return l.generation_status == "success" || l.generation_status == "call_memo_only";
         }));
 }
@@ -67,8 +69,9 @@ int run_batch(const leadgen::AppConfig& config, const StopSignal& stop) {
     // The provider name is checked before collecting, so a typo costs no paid calls.
     std::unique_ptr<leadgen::SearchProvider> provider;
     try {
-        provider = leadgen::create_provider(
-            config.search, config.secrets, leadgen::create_session(leadgen::kBatchUserAgent), &tracker);
+        provider =
+            leadgen::create_provider(config.search, config.secrets,
+                                     leadgen::create_session(leadgen::kBatchUserAgent), &tracker);
     } catch (const leadgen::ConfigError& e) {
         leadgen::get_logger("batch")->critical("{}", e.what());
         return kExitConfigError;

@@ -28,7 +28,8 @@ std::vector<leadgen::Lead> collect_leads(const leadgen::AppConfig& config,
     std::vector<leadgen::Lead> leads;
     if (wants(config.lead_source, "nta")) {
         if (config.secrets.nta_app_id.empty()) {
-            log->warn("NTA_APP_ID 未設定のため国税庁APIをスキップします（マップ検索など他の方法は継続）");
+            log->warn(
+                "NTA_APP_ID 未設定のため国税庁APIをスキップします（マップ検索など他の方法は継続）");
         } else {
             try {
                 leadgen::HoujinBangouClient registry(

@@ -42,8 +42,8 @@ TEST(LeadCsvExportTest, WritesBomHeaderAndOneRowPerLead) {
     auto tricky = lead_named("株式会社\"引用\",商事");
     tricky.errors = {"一つ目", "二つ目\n改行"};
     LogCapture capture(leadgen::get_logger("export"));
-    const auto file = export_leads_csv({lead_named("大和精機株式会社"), tricky}, dir / "out", "leads",
-                                       local_time(2026, 1, 5, 9, 30, 12));
+    const auto file = export_leads_csv({lead_named("大和精機株式会社"), tricky}, dir / "out",
+                                       "leads", local_time(2026, 1, 5, 9, 30, 12));
     ASSERT_TRUE(file);
     EXPECT_EQ(file->filename(), "leads_20260105.csv");
 
@@ -101,10 +101,10 @@ TEST(LeadCsvExportTest, CellsThatSpreadsheetsWouldRunAreDefused) {
 
 TEST(LeadCsvExportTest, ASecondRunOnTheSameDayGetsTheTimeInItsName) {
     TempFolder dir;
-    const auto first = export_leads_csv({lead_named("a")}, dir.path(), "leads",
-                                        local_time(2026, 1, 5, 8, 0, 0));
-    const auto second = export_leads_csv({lead_named("b")}, dir.path(), "leads",
-                                         local_time(2026, 1, 5, 9, 30, 12));
+    const auto first =
+        export_leads_csv({lead_named("a")}, dir.path(), "leads", local_time(2026, 1, 5, 8, 0, 0));
+    const auto second =
+        export_leads_csv({lead_named("b")}, dir.path(), "leads", local_time(2026, 1, 5, 9, 30, 12));
     ASSERT_TRUE(first && second);
     EXPECT_EQ(first->filename(), "leads_20260105.csv");
     EXPECT_EQ(second->filename(), "leads_20260105_093012.csv");

@@ -21,7 +21,8 @@ bool is_dated_suffix(const std::string& suffix) {
 
 }  // namespace
 
-std::chrono::system_clock::time_point next_local_midnight(std::chrono::system_clock::time_point when) {
+std::chrono::system_clock::time_point next_local_midnight(
+    std::chrono::system_clock::time_point when) {
     std::tm local = platform::local_tm(when);
     local.tm_hour = 0;
     local.tm_min = 0;
@@ -35,10 +36,9 @@ MidnightFileSink::MidnightFileSink(std::filesystem::path file, std::size_t keep)
     : file_(std::move(file)), keep_(keep) {
     std::error_code ec;
     const auto written = std::filesystem::last_write_time(file_, ec);
-    const auto last_line =
-        ec ? std::chrono::system_clock::now()
-           : std::chrono::time_point_cast<std::chrono::system_clock::duration>(
-                   std::chrono::file_clock::to_sys(written));
+    const auto last_line = ec ? std::chrono::system_clock::now()
+                              : std::chrono::time_point_cast<std::chrono::system_clock::duration>(
+                                    std::chrono::file_clock::to_sys(written));
     next_midnight_ = next_local_midnight(last_line);
     helper_.open(file_.string(), false);
 }

@@ -34,6 +34,7 @@ class MidnightFileSink final : public spdlog::sinks::base_sink<std::mutex> {
 };
 
 // The local midnight that ends the day of `when`.
-std::chrono::system_clock::time_point next_local_midnight(std::chrono::system_clock::time_point when);
+std::chrono::system_clock::time_point next_local_midnight(
+    std::chrono::system_clock::time_point when);
 
 }  // namespace kovanta::batch

@@ -48,7 +48,8 @@ TEST(MidnightFileSinkTest, StartsANewFileAtMidnightAndNamesTheOldOneByItsDay) {
 
 TEST(MidnightFileSinkTest, KeepsOnlyTheNewestOldFiles) {
     TempFolder dir;
-    for (int day = 1; day <= 4; ++day) dir.write("pipeline.log.2025-12-0" + std::to_string(day), "x");
+    for (int day = 1; day <= 4; ++day)
+        dir.write("pipeline.log.2025-12-0" + std::to_string(day), "x");
     dir.write("pipeline.log.keep-me", "not a dated file");
     MidnightFileSink sink(dir / "pipeline.log", 2);
     const auto now = std::chrono::system_clock::now();

@@ -57,7 +57,8 @@ Writer make_writer(const leadgen::AppConfig& config, leadgen::UsageTracker& trac
     const auto log = leadgen::get_logger("batch");
     try {
         made.client = std::make_unique<leadgen::GeminiClient>(
-            std::make_shared<leadgen::HttpSession>(leadgen::create_session(leadgen::kBatchUserAgent)),
+            std::make_shared<leadgen::HttpSession>(
+                leadgen::create_session(leadgen::kBatchUserAgent)),
             config.secrets.gemini_api_key, config.generation.model,
             leadgen::gemini_options(config.generation, &tracker));
         made.writer = std::make_unique<leadgen::MessageWriter>(*made.client, config.my_company.raw,
@@ -89,7 +90,8 @@ bool process_leads(std::vector<leadgen::Lead>& leads, LeadTools& tools, const St
             return true;
         }
         auto& lead = leads[i];
-        log->info("[{}/{}] {}（{} / {}）", i + 1, count, lead.name, first_label(lead), lead.address());
+        log->info("[{}/{}] {}（{} / {}）", i + 1, count, lead.name, first_label(lead),
+                  lead.address());
         const double yen_before = tools.tracker.total_jpy();
 
         enrich_one(lead, tools);

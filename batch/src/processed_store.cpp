@@ -53,8 +53,8 @@ void ProcessedStore::load() {
         data = nlohmann::json::parse(read_whole(path_));
     } catch (const std::exception& e) {
         unreadable_ = true;
-        leadgen::get_logger("state")->error("状態ファイルの読み込みに失敗（空として扱います）: {} - {}",
-                                            path_.string(), e.what());
+        leadgen::get_logger("state")->error(
+            "状態ファイルの読み込みに失敗（空として扱います）: {} - {}", path_.string(), e.what());
         return;
     }
     if (!data.is_object()) return;
@@ -79,8 +79,10 @@ void ProcessedStore::keep_unreadable_copy() {
     if (!std::filesystem::exists(path_, ec)) return;
     const auto aside = aside_name(path_);
     std::filesystem::copy_file(path_, aside, std::filesystem::copy_options::overwrite_existing, ec);
-    if (ec) throw std::filesystem::filesystem_error("読めない状態ファイルを退避できません", path_, ec);
-    leadgen::get_logger("state")->warn("読めなかった状態ファイルを退避しました: {}", aside.string());
+    if (ec)
+        throw std::filesystem::filesystem_error("読めない状態ファイルを退避できません", path_, ec);
+    leadgen::get_logger("state")->warn("読めなかった状態ファイルを退避しました: {}",
+                                       aside.string());
     unreadable_ = false;
 }
 

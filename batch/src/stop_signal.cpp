@@ -15,7 +15,8 @@ void StopSignal::request() {
 void StopSignal::sleep(double seconds) {
     if (seconds <= 0) return;
     std::unique_lock lock(mutex_);
-    woken_.wait_for(lock, std::chrono::duration<double>(seconds), [this] { return requested_.load(); });
+    woken_.wait_for(lock, std::chrono::duration<double>(seconds),
+                    [this] { return requested_.load(); });
 }
 
 }  // namespace kovanta::batch

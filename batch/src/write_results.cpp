@@ -12,8 +12,8 @@ namespace kovanta::batch {
 namespace {
 
 struct CsvOutcome {
-    bool written = false;              // also true when there was nothing to write
-    std::filesystem::path folder;      // where the CSV went (the output folder without leads)
+    bool written = false;          // also true when there was nothing to write
+    std::filesystem::path folder;  // where the CSV went (the output folder without leads)
 };
 
 std::optional<std::filesystem::path> try_export(const std::vector<leadgen::Lead>& leads,
@@ -74,7 +74,8 @@ void write_results(const std::vector<leadgen::Lead>& leads, const leadgen::AppCo
     if (csv.written) {
         store.save();
     } else {
-        log->error("CSV を保存できなかったため処理済みの記録を更新しません（次回あらためて処理します）");
+        log->error(
+            "CSV を保存できなかったため処理済みの記録を更新しません（次回あらためて処理します）");
     }
     record_balance(provider, tracker);
     try {

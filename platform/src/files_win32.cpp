@@ -29,8 +29,9 @@ bool create_private_file(const std::filesystem::path& path, std::string_view con
     std::filesystem::path temp;
     HANDLE file = INVALID_HANDLE_VALUE;
     for (unsigned attempt = 0; file == INVALID_HANDLE_VALUE && attempt < 100; ++attempt) {
-        temp = folder / (L"." + path.filename().wstring() + L"." +
-                         std::to_wstring(::GetCurrentProcessId()) + L"." + std::to_wstring(attempt));
+        temp =
+            folder / (L"." + path.filename().wstring() + L"." +
+                      std::to_wstring(::GetCurrentProcessId()) + L"." + std::to_wstring(attempt));
         file = ::CreateFileW(temp.c_str(), GENERIC_WRITE, 0, &attributes, CREATE_NEW,
                              FILE_ATTRIBUTE_NORMAL, nullptr);
         if (file == INVALID_HANDLE_VALUE && ::GetLastError() != ERROR_FILE_EXISTS) break;
@@ -38,9 +39,9 @@ bool create_private_file(const std::filesystem::path& path, std::string_view con
     ::LocalFree(descriptor);
     if (file == INVALID_HANDLE_VALUE) fail("create " + temp.string());
     DWORD written = 0;
-    const bool ok = ::WriteFile(file, content.data(), static_cast<DWORD>(content.size()), &written,
-                                nullptr) &&
-                    written == content.size() && ::FlushFileBuffers(file);
+    const bool ok =
+        ::WriteFile(file, content.data(), static_cast<DWORD>(content.size()), &written, nullptr) &&
+        written == content.size() && ::FlushFileBuffers(file);
     ::CloseHandle(file);
     if (!ok) {
         ::DeleteFileW(temp.c_str());

@@ -34,8 +34,8 @@ TEST_F(LocalTimeTest, FormatsInTheLocalZone) {
 }
 
 TEST_F(LocalTimeTest, DateIsTheLocalCalendarDay) {
-    EXPECT_EQ(local_date(kMoment), std::chrono::year_month_day(std::chrono::year(2026) /
-                                                               std::chrono::April / 1));
+    EXPECT_EQ(local_date(kMoment),
+              std::chrono::year_month_day(std::chrono::year(2026) / std::chrono::April / 1));
 }
 
 TEST_F(LocalTimeTest, BrokenDownTimeGoesBackToTheSameMoment) {

@@ -45,7 +45,8 @@ void exclusive_port(socket_t sock) {
     int yes = 1;
     // Windows has its own option for an exclusive port; SO_REUSEADDR there would allow sharing.
 #ifdef _WIN32
-    setsockopt(sock, SOL_SOCKET, SO_EXCLUSIVEADDRUSE, reinterpret_cast<const char*>(&yes), sizeof yes);
+    setsockopt(sock, SOL_SOCKET, SO_EXCLUSIVEADDRUSE, reinterpret_cast<const char*>(&yes),
+               sizeof yes);
 #else
     setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
 #endif
@@ -95,8 +96,9 @@ Application::Application(Settings settings)
         make_send_step(settings_.mail_dry_run, secrets_, settings_.mail_stall_timeout);
     steps.bounce_check = bounces::make_bounce_step(settings_.mail_dry_run, secrets_);
     worker_.set_steps(std::move(steps));
-    leadgen::set_sleep_function(
-        [&stopping = worker_.stopping()](double seconds) { pause_unless_stopping(seconds, stopping); });
+    leadgen::set_sleep_function([&stopping = worker_.stopping()](double seconds) {
+        pause_unless_stopping(seconds, stopping);
+    });
 }
 
 Application::~Application() {

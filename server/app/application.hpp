@@ -6,16 +6,16 @@
 #include <atomic>
 #include <memory>
 
+#include "app/config/env_settings.hpp"
 #include "app/context/app_context.hpp"
+#include "app/crypto/secrets.hpp"
 #include "app/db/connection_pool.hpp"
 #include "app/jobs/worker.hpp"
-#include "app/crypto/secrets.hpp"
-#include "app/config/env_settings.hpp"
 
 namespace kovanta {
 
 class Application {
-public:
+  public:
     // Request threads: a browser opens six connections at once; the rest is headroom.
     static constexpr size_t kRequestThreads = 12;
     // Every body but the file upload's: the longest is an e-mail of some tens of thousands of
@@ -46,7 +46,7 @@ public:
     const Settings& settings() const { return settings_; }
     db::ConnectionPool& pool() { return pool_; }
 
-private:
+  private:
     void mount_routes();
 
     Settings settings_;

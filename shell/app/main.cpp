@@ -46,9 +46,10 @@ int main(int argc, char** argv) {
     }
     // An update cut off halfway leaves old and new files side by side: the old version is put
     // back whole, and when that replaced this very program, the old one is started instead.
-    if (!program_folder.empty() && shell::recover_interrupted_swap(program_folder).program_restored) {
-        std::cerr << "Kovanta を再起動できません: " << shell::exec_program_again(program_folder, argv)
-                  << std::endl;
+    if (!program_folder.empty() &&
+        shell::recover_interrupted_swap(program_folder).program_restored) {
+        std::cerr << "Kovanta を再起動できません: "
+                  << shell::exec_program_again(program_folder, argv) << std::endl;
         return 1;
     }
 

@@ -8,9 +8,7 @@
 
 namespace shell {
 
-std::filesystem::path program_folder_at_start() {
-    return platform::program_file().parent_path();
-}
+std::filesystem::path program_folder_at_start() { return platform::program_file().parent_path(); }
 
 std::string exec_program_again(const std::filesystem::path& program_folder, char** argv) {
     const std::string program = (program_folder / "kovanta").string();

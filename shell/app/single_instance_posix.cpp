@@ -43,7 +43,8 @@ Endpoint endpoint_for(const std::string& name) {
         const std::string path = *runtime + "/" + name + ".sock";
         if (path.size() < sizeof endpoint.address.sun_path) {
             std::memcpy(endpoint.address.sun_path, path.c_str(), path.size() + 1);
-            endpoint.length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + path.size() + 1);
+            endpoint.length =
+                static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + path.size() + 1);
             endpoint.path = path;
             return endpoint;
         }
@@ -147,8 +148,7 @@ std::unique_ptr<SingleInstance> SingleInstance::claim(const std::string& name) {
 bool SingleInstance::hand_over(const std::string& name) {
     const auto endpoint = endpoint_for(name);
     const int fd = asking_socket();
-    bool sent = ::connect(fd, as_sockaddr(endpoint), endpoint.length) == 0 &&
-                same_user(fd) &&
+    bool sent = ::connect(fd, as_sockaddr(endpoint), endpoint.length) == 0 && same_user(fd) &&
                 ::send(fd, kRaise, sizeof kRaise - 1, MSG_NOSIGNAL) == sizeof kRaise - 1;
     ::close(fd);
     return sent;

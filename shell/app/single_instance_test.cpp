@@ -52,7 +52,9 @@ class SingleInstanceTest : public ::testing::TestWithParam<bool> {
 };
 
 INSTANTIATE_TEST_SUITE_P(Where, SingleInstanceTest, ::testing::Values(true, false),
-                         [](const auto& info) { return info.param ? "RuntimeFolder" : "Abstract"; });
+                         [](const auto& info) {
+                             return info.param ? "RuntimeFolder" : "Abstract";
+                         });
 
 TEST_P(SingleInstanceTest, FirstClaimWinsAndTheSecondHandsOverToIt) {
     const auto name = unique_name("handover");
@@ -100,7 +102,8 @@ TEST(SingleInstanceSquatter, AnotherUsersSocketDoesNotTakeTheNameInTheRuntimeFol
         sockaddr_un address{};
         address.sun_family = AF_UNIX;
         std::memcpy(address.sun_path + 1, name.data(), name.size());
-        const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
+        const auto length =
+            static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
         if (::bind(fd, reinterpret_cast<sockaddr*>(&address), length) != 0 || ::listen(fd, 8) != 0)
             ::_exit(2);
         (void)!::write(ready[1], "x", 1);

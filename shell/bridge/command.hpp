@@ -4,8 +4,8 @@
 // The window host runs every handler on a worker thread, never on the window's thread, so a handler
 // may block (write a file, download an update). Handlers must therefore be safe to run beside each
 // other. The reply settles the page's promise: `value` resolves it, `error` (a Japanese text the
-// interface shows as it stands) rejects it. `events` delivers progress events to the page, in order,
-// before the reply.
+// interface shows as it stands) rejects it. `events` delivers progress events to the page, in
+// order, before the reply.
 #include <functional>
 #include <string>
 #include <utility>
@@ -16,12 +16,14 @@
 namespace shell {
 
 struct CommandReply {
-  bool ok = true;
-  nlohmann::json value;  // null when the command returns nothing
-  std::string error;
+    bool ok = true;
+    nlohmann::json value;  // null when the command returns nothing
+    std::string error;
 
-  static CommandReply success(nlohmann::json value = nullptr) { return {true, std::move(value), {}}; }
-  static CommandReply failure(std::string error) { return {false, nullptr, std::move(error)}; }
+    static CommandReply success(nlohmann::json value = nullptr) {
+        return {true, std::move(value), {}};
+    }
+    static CommandReply failure(std::string error) { return {false, nullptr, std::move(error)}; }
 };
 
 using EventSink = std::function<void(const nlohmann::json& event)>;
@@ -29,8 +31,8 @@ using CommandHandler =
     std::function<CommandReply(const nlohmann::json& args, const EventSink& events)>;
 
 struct Command {
-  std::string name;
-  CommandHandler handler;
+    std::string name;
+    CommandHandler handler;
 };
 
 }  // namespace shell

@@ -15,10 +15,8 @@ std::vector<Command> service_commands(const std::string& program_version) {
     update_settings_from_environment(program_version);
     auto settings = [program_version] { return update_settings_from_environment(program_version); };
     return {
-        save_download_command(download_folder),
-        reveal_file_command(opener, download_folder),
-        open_external_command(opener),
-        check_update_command(settings),
+        save_download_command(download_folder), reveal_file_command(opener, download_folder),
+        open_external_command(opener),          check_update_command(settings),
         install_update_command(settings),
     };
 }

@@ -78,8 +78,9 @@ TEST_F(AccessTest, MetaAndHealthNeedNoToken) {
     auto meta = client->Get("/api/meta");
     ASSERT_TRUE(meta);
     EXPECT_EQ(meta->status, 200);
-    EXPECT_EQ(nlohmann::json::parse(meta->body),
-              (nlohmann::json{{"app", "Kovanta"}, {"version", "1.0.0"}, {"unsubscribeMode", "reply"}}));
+    EXPECT_EQ(
+        nlohmann::json::parse(meta->body),
+        (nlohmann::json{{"app", "Kovanta"}, {"version", "1.0.0"}, {"unsubscribeMode", "reply"}}));
     auto health = client->Get("/api/health");
     ASSERT_TRUE(health);
     const auto body = nlohmann::json::parse(health->body);
@@ -94,13 +95,14 @@ TEST_F(AccessTest, BootstrapOfAFreshAccount) {
     const auto snapshot = nlohmann::ordered_json::parse(res->body);
     std::vector<std::string> keys;
     for (const auto& item : snapshot.items()) keys.push_back(item.key());
-    EXPECT_EQ(keys, (std::vector<std::string>{
-                        "me", "tenant", "setupDone", "unsubscribeMode", "companies", "callLogs",
-                        "messages", "activities", "jobs", "schedules", "profiles", "suppressions",
-                        "services", "users", "rules", "budget", "usage", "teamStats", "options",
-                        "replyStats"}));
-    for (const char* list : {"companies", "callLogs", "messages", "activities", "jobs",
-                             "schedules", "profiles", "suppressions", "usage"}) {
+    EXPECT_EQ(keys,
+              (std::vector<std::string>{"me",        "tenant",    "setupDone", "unsubscribeMode",
+                                        "companies", "callLogs",  "messages",  "activities",
+                                        "jobs",      "schedules", "profiles",  "suppressions",
+                                        "services",  "users",     "rules",     "budget",
+                                        "usage",     "teamStats", "options",   "replyStats"}));
+    for (const char* list : {"companies", "callLogs", "messages", "activities", "jobs", "schedules",
+                             "profiles", "suppressions", "usage"}) {
         EXPECT_EQ(snapshot[list], nlohmann::ordered_json::array()) << list;
     }
     ASSERT_EQ(snapshot["services"].size(), 6u);
@@ -127,14 +129,16 @@ TEST_F(AccessTest, BootstrapOfAFreshAccount) {
 
 TEST_F(AccessTest, CorsAllowsOnlyListedOrigins) {
     auto client = server_->client(false);
-    const httplib::Headers preflight = {{"Origin", "http://localhost:5173"},
-                                        {"Access-Control-Request-Method", "POST"},
-                                        {"Access-Control-Request-Headers", "authorization,content-type"}};
+    const httplib::Headers preflight = {
+        {"Origin", "http://localhost:5173"},
+        {"Access-Control-Request-Method", "POST"},
+        {"Access-Control-Request-Headers", "authorization,content-type"}};
     auto allowed = client->Options("/api/bootstrap", preflight);
     ASSERT_TRUE(allowed);
     EXPECT_EQ(allowed->status, 200);
     EXPECT_EQ(allowed->get_header_value("Access-Control-Allow-Origin"), "http://localhost:5173");
-    EXPECT_EQ(allowed->get_header_value("Access-Control-Allow-Headers"), "authorization,content-type");
+    EXPECT_EQ(allowed->get_header_value("Access-Control-Allow-Headers"),
+              "authorization,content-type");
     EXPECT_FALSE(allowed->has_header("Access-Control-Allow-Credentials"));
 
     for (const char* origin : {"kovanta://localhost", "https://kovanta.localhost"}) {
@@ -179,8 +183,7 @@ TEST_F(AccessTest, RequestsAreJudgedBeforeTheirBodyIsRead) {
         // 100 MB announced without a token: refused before a byte of it is read.
         {"POST /api/companies/bulk HTTP/1.1\r\n" + host + "Content-Length: 104857600\r\n\r\n",
          "HTTP/1.1 401", "アプリから操作してください"},
-        {"POST /api/companies/bulk HTTP/1.1\r\n" + host + token +
-             "Content-Length: 2000000\r\n\r\n",
+        {"POST /api/companies/bulk HTTP/1.1\r\n" + host + token + "Content-Length: 2000000\r\n\r\n",
          "HTTP/1.1 413", "リクエストが大きすぎます"},
         {"POST /api/jobs/csv HTTP/1.1\r\n" + host + token + "Content-Length: 6000000\r\n\r\n",
          "HTTP/1.1 413", "ファイルが大きすぎます（5MBまで）"},
@@ -201,12 +204,8 @@ TEST_F(AccessTest, OnlyItsOwnLoopbackNamesAreServed) {
         std::string host;
         int status;
     } cases[] = {
-        {"127.0.0.1:" + port, 200},
-        {"localhost:" + port, 200},
-        {"LocalHost:" + port, 200},
-        {"[::1]:" + port, 200},
-        {"rebound.example:" + port, 403},
-        {"127.0.0.1:1", 403},
+        {"127.0.0.1:" + port, 200}, {"localhost:" + port, 200},       {"LocalHost:" + port, 200},
+        {"[::1]:" + port, 200},     {"rebound.example:" + port, 403}, {"127.0.0.1:1", 403},
         {"127.0.0.1", 403},
     };
     auto client = server_->client(false);

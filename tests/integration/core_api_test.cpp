@@ -12,12 +12,13 @@ namespace {
 using nlohmann::json;
 
 class CoreApiTest : public ApiTest<> {
-protected:
+  protected:
     // A fingerprint of every table that a refused request must leave unchanged.
     std::string state() {
         return seed_->text(
             "SELECT (SELECT group_concat(id || status || owner || tags || call_ng || phones || "
-            "next_call_at || last_contact_at || sales_refusal || unsubscribed, ';') FROM companies) "
+            "next_call_at || last_contact_at || sales_refusal || unsubscribed, ';') FROM "
+            "companies) "
             "|| '|' || (SELECT count(*) FROM activities) || '|' || (SELECT count(*) FROM "
             "suppressions) || '|' || (SELECT count(*) FROM contacts) || '|' || (SELECT "
             "group_concat(status || subject, ';') FROM messages) || '|' || (SELECT count(*) FROM "
@@ -67,28 +68,88 @@ TEST_F(CoreApiTest, RefusalsStoreNothing) {
         int status;
         std::string detail;  // empty: a 422 list
     } cases[] = {
-        {"PATCH", "/api/companies/" + company, {{"status", "保留"}, {"owner", "山田"}}, 400, "不正なステータスです"},
-        {"PATCH", "/api/companies/" + company, {{"clearSalesRefusal", true}}, 400, "警告を解除する理由を入力してください"},
+        {"PATCH",
+         "/api/companies/" + company,
+         {{"status", "保留"}, {"owner", "山田"}},
+         400,
+         "不正なステータスです"},
+        {"PATCH",
+         "/api/companies/" + company,
+         {{"clearSalesRefusal", true}},
+         400,
+         "警告を解除する理由を入力してください"},
         {"PATCH", "/api/companies/nope", {{"owner", "山田"}}, 404, "企業が見つかりません"},
         {"PATCH", "/api/companies/" + company, {{"tags", "a"}}, 422, ""},
-        {"POST", "/api/companies/bulk", {{"ids", {company, "nope"}}, {"owner", "山田"}}, 404, "企業が見つかりません"},
+        {"POST",
+         "/api/companies/bulk",
+         {{"ids", {company, "nope"}}, {"owner", "山田"}},
+         404,
+         "企業が見つかりません"},
         {"POST", "/api/companies/" + company + "/calls", {{"note", "x"}}, 422, ""},
-        {"POST", "/api/companies/" + company + "/contacts", {{"note", "メモだけ"}}, 400, "氏名・電話番号・メールアドレスのいずれかを入力してください"},
-        {"POST", "/api/companies/" + company + "/contacts", {{"email", "a@localhost"}}, 400, "メールアドレスの形式が正しくありません"},
-        {"POST", "/api/companies/" + company + "/contacts", {{"email", "a b@example.jp"}}, 400, "メールアドレスの形式が正しくありません"},
-        {"POST", "/api/companies/" + company + "/contacts", {{"name", "山田"}, {"department", std::string(101, 'x')}}, 400, "入力が長すぎます（100文字まで）"},
+        {"POST",
+         "/api/companies/" + company + "/contacts",
+         {{"note", "メモだけ"}},
+         400,
+         "氏名・電話番号・メールアドレスのいずれかを入力してください"},
+        {"POST",
+         "/api/companies/" + company + "/contacts",
+         {{"email", "a@localhost"}},
+         400,
+         "メールアドレスの形式が正しくありません"},
+        {"POST",
+         "/api/companies/" + company + "/contacts",
+         {{"email", "a b@example.jp"}},
+         400,
+         "メールアドレスの形式が正しくありません"},
+        {"POST",
+         "/api/companies/" + company + "/contacts",
+         {{"name", "山田"}, {"department", std::string(101, 'x')}},
+         400,
+         "入力が長すぎます（100文字まで）"},
         {"PUT", "/api/contacts/nope", {{"name", "山田"}}, 404, "連絡先が見つかりません"},
-        {"PATCH", "/api/messages/" + scheduled, {{"subject", "s"}, {"body", "b"}}, 409, "下書き以外は編集できません"},
+        {"PATCH",
+         "/api/messages/" + scheduled,
+         {{"subject", "s"}, {"body", "b"}},
+         409,
+         "下書き以外は編集できません"},
         {"PATCH", "/api/messages/" + draft, {{"subject", "s"}}, 422, ""},
-        {"POST", "/api/messages/" + form + "/approve", {{"scheduledAt", ""}}, 409, "承認できるのは下書きのメールのみです"},
-        {"POST", "/api/messages/" + scheduled + "/approve", {{"scheduledAt", ""}}, 409, "承認できるのは下書きのメールのみです"},
-        {"POST", "/api/messages/" + draft + "/approve", {{"scheduledAt", ""}}, 409, "営業お断り表記または配信停止のため送信できません"},
+        {"POST",
+         "/api/messages/" + form + "/approve",
+         {{"scheduledAt", ""}},
+         409,
+         "承認できるのは下書きのメールのみです"},
+        {"POST",
+         "/api/messages/" + scheduled + "/approve",
+         {{"scheduledAt", ""}},
+         409,
+         "承認できるのは下書きのメールのみです"},
+        {"POST",
+         "/api/messages/" + draft + "/approve",
+         {{"scheduledAt", ""}},
+         409,
+         "営業お断り表記または配信停止のため送信できません"},
         {"POST", "/api/messages/" + draft + "/cancel", {}, 409, "送信予約のメールのみ取り消せます"},
-        {"POST", "/api/messages/" + draft + "/form-sent", {}, 409, "未送信のフォーム文のみ記録できます"},
-        {"POST", "/api/messages/" + form + "/form-sent", {}, 409, "営業お断り表記または配信停止のため送信できません"},
+        {"POST",
+         "/api/messages/" + draft + "/form-sent",
+         {},
+         409,
+         "未送信のフォーム文のみ記録できます"},
+        {"POST",
+         "/api/messages/" + form + "/form-sent",
+         {},
+         409,
+         "営業お断り表記または配信停止のため送信できません"},
         {"POST", "/api/messages/nope/cancel", {}, 404, "文面が見つかりません"},
-        {"POST", "/api/suppressions", {{"kind", "ドメイン"}, {"value", "  "}, {"reason", "手動登録"}}, 400, "対象を入力してください"},
-        {"POST", "/api/suppressions", {{"kind", "住所"}, {"value", "x"}, {"reason", "手動登録"}}, 422, ""},
+        {"POST",
+         "/api/suppressions",
+         {{"kind", "ドメイン"}, {"value", "  "}, {"reason", "手動登録"}},
+         400,
+         "対象を入力してください"},
+        {"POST",
+         "/api/suppressions",
+         {{"kind", "住所"}, {"value", "x"}, {"reason", "手動登録"}},
+         422,
+         ""},
         {"DELETE", "/api/suppressions/nope", {}, 404, "見つかりません"},
     };
     const auto before = state();
@@ -98,19 +159,22 @@ TEST_F(CoreApiTest, RefusalsStoreNothing) {
         if (c.detail.empty()) {
             EXPECT_TRUE(answer.body["detail"].is_array()) << c.path;
         } else {
-            EXPECT_EQ(answer.body["detail"], c.detail) << c.method << " " << c.path << " " << c.body;
+            EXPECT_EQ(answer.body["detail"], c.detail)
+                << c.method << " " << c.path << " " << c.body;
         }
         EXPECT_EQ(state(), before) << c.method << " " << c.path << " " << c.body;
     }
     // A body that is not JSON at all.
-    auto res = server_->client()->Post("/api/companies/" + company + "/notes", "{", "application/json");
+    auto res =
+        server_->client()->Post("/api/companies/" + company + "/notes", "{", "application/json");
     ASSERT_TRUE(res);
     EXPECT_EQ(res->status, 422);
 }
 
 TEST_F(CoreApiTest, CompanyChanges) {
     const auto id = seed_->company("株式会社変更", "[]", "[]", "", "アプローチ中", "営業お断り");
-    auto a = send("PATCH", "/api/companies/" + id, {{"status", "アプローチ中"}, {"owner", "佐藤"}, {"tags", {"重要"}}});
+    auto a = send("PATCH", "/api/companies/" + id,
+                  {{"status", "アプローチ中"}, {"owner", "佐藤"}, {"tags", {"重要"}}});
     EXPECT_EQ(a.status, 200);
     EXPECT_EQ(a.body["owner"], "佐藤");
     EXPECT_EQ(a.body["tags"], json::array({"重要"}));
@@ -123,19 +187,25 @@ TEST_F(CoreApiTest, CompanyChanges) {
         seed_->text("SELECT detail FROM activities WHERE company_id = ? AND type = '担当変更'", id),
         "担当者を 佐藤 に変更");
 
-    a = send("PATCH", "/api/companies/" + id, {{"clearSalesRefusal", true}, {"reason", "先方了承"}, {"unsubscribed", true}});
+    a = send("PATCH", "/api/companies/" + id,
+             {{"clearSalesRefusal", true}, {"reason", "先方了承"}, {"unsubscribed", true}});
     EXPECT_EQ(a.body["salesRefusal"], "");
     EXPECT_EQ(a.body["unsubscribed"], true);
-    EXPECT_EQ(seed_->count("SELECT count(*) FROM suppressions WHERE kind = '企業' AND value = '株式会社変更'"), 1);
+    EXPECT_EQ(
+        seed_->count(
+            "SELECT count(*) FROM suppressions WHERE kind = '企業' AND value = '株式会社変更'"),
+        1);
 
     // Unsubscribing again through the flag leaves the entry, and approval stays blocked.
     a = send("PATCH", "/api/companies/" + id, {{"unsubscribed", false}});
     EXPECT_EQ(a.body["unsubscribed"], false);
     const auto draft = seed_->message(id, "email", "下書き");
-    EXPECT_EQ(send("POST", "/api/messages/" + draft + "/approve", {{"scheduledAt", ""}}).status, 409);
+    EXPECT_EQ(send("POST", "/api/messages/" + draft + "/approve", {{"scheduledAt", ""}}).status,
+              409);
 
     const auto other = seed_->company("株式会社一括");
-    a = send("POST", "/api/companies/bulk", {{"ids", {id, other, other}}, {"status", "保留"}, {"owner", "鈴木"}});
+    a = send("POST", "/api/companies/bulk",
+             {{"ids", {id, other, other}}, {"status", "保留"}, {"owner", "鈴木"}});
     EXPECT_EQ(a.body["updated"], 3);
     EXPECT_EQ(seed_->text("SELECT status || owner FROM companies WHERE id = ?", other),
               "未着手鈴木");
@@ -166,9 +236,14 @@ TEST_F(CoreApiTest, CallsMoveStatusAndSetWarnings) {
     const auto silent = seed_->company("株式会社番号なし");
     send("POST", "/api/companies/" + silent + "/calls", {{"result", "NG（以後架電しない）"}});
     EXPECT_EQ(seed_->count("SELECT call_ng FROM companies WHERE id = ?", silent), 1);
-    EXPECT_EQ(seed_->count("SELECT count(*) FROM suppressions WHERE kind = '電話番号' AND value = ''"), 0);
+    EXPECT_EQ(
+        seed_->count("SELECT count(*) FROM suppressions WHERE kind = '電話番号' AND value = ''"),
+        0);
     send("POST", "/api/companies/" + id + "/calls", {{"result", "NG"}});
-    EXPECT_EQ(seed_->count("SELECT count(*) FROM suppressions WHERE kind = '電話番号' AND value = '078-111-2222'"), 1);
+    EXPECT_EQ(
+        seed_->count(
+            "SELECT count(*) FROM suppressions WHERE kind = '電話番号' AND value = '078-111-2222'"),
+        1);
 
     a = send("POST", "/api/companies/" + id + "/notes", {{"detail", ""}});
     EXPECT_EQ(a.status, 200);
@@ -178,7 +253,10 @@ TEST_F(CoreApiTest, CallsMoveStatusAndSetWarnings) {
 TEST_F(CoreApiTest, ContactsLeaveNoPersonalTrace) {
     const auto id = seed_->company("株式会社連絡先");
     auto a = send("POST", "/api/companies/" + id + "/contacts",
-                  {{"name", "  山田 太郎 "}, {"department", "営業部"}, {"title", "部長"}, {"email", "yamada@example.co.jp"}});
+                  {{"name", "  山田 太郎 "},
+                   {"department", "営業部"},
+                   {"title", "部長"},
+                   {"email", "yamada@example.co.jp"}});
     ASSERT_EQ(a.status, 200);
     EXPECT_EQ(a.body["name"], "山田 太郎");
     const std::string contact = a.body["id"];
@@ -190,14 +268,17 @@ TEST_F(CoreApiTest, ContactsLeaveNoPersonalTrace) {
                           "WHERE company_id = ? AND type = '連絡先' ORDER BY rowid)",
                           id),
               "連絡先を追加（営業部 部長）/連絡先を編集（担当者）/連絡先を削除（担当者）");
-    EXPECT_EQ(seed_->count("SELECT count(*) FROM activities WHERE detail LIKE '%山田%' OR detail LIKE '%090-0000%'"), 0);
+    EXPECT_EQ(seed_->count("SELECT count(*) FROM activities WHERE detail LIKE '%山田%' OR detail "
+                           "LIKE '%090-0000%'"),
+              0);
     EXPECT_EQ(seed_->count("SELECT count(*) FROM contacts WHERE id = ?", contact), 0);
 }
 
 TEST_F(CoreApiTest, DraftsApprovalAndForms) {
     const auto id = seed_->company("株式会社文面");
     const auto draft = seed_->message(id, "email", "下書き");
-    auto a = send("PATCH", "/api/messages/" + draft, {{"subject", "新しい件名"}, {"body", "新しい本文"}});
+    auto a = send("PATCH", "/api/messages/" + draft,
+                  {{"subject", "新しい件名"}, {"body", "新しい本文"}});
     EXPECT_EQ(a.body["subject"], "新しい件名");
     a = send("POST", "/api/messages/" + draft + "/approve", {{"scheduledAt", ""}});
     EXPECT_EQ(a.status, 200);
@@ -220,11 +301,14 @@ TEST_F(CoreApiTest, DraftsApprovalAndForms) {
 }
 
 TEST_F(CoreApiTest, ASuppressionStopsScheduledMail) {
-    const auto id = seed_->company("株式会社停止", "[]", R"(["info@Stop-Example.jp"])", "https://www.stop-example.jp/");
+    const auto id = seed_->company("株式会社停止", "[]", R"(["info@Stop-Example.jp"])",
+                                   "https://www.stop-example.jp/");
     const auto first = seed_->message(id, "email", "送信予約");
     const auto second = seed_->message(id, "email", "送信予約");
-    const auto elsewhere = seed_->message(seed_->company("株式会社無関係", "[]", "[]", "https://other.jp/"), "email", "送信予約");
-    auto a = send("POST", "/api/suppressions", {{"kind", "ドメイン"}, {"value", " Stop-Example.JP "}, {"reason", "手動登録"}});
+    const auto elsewhere = seed_->message(
+        seed_->company("株式会社無関係", "[]", "[]", "https://other.jp/"), "email", "送信予約");
+    auto a = send("POST", "/api/suppressions",
+                  {{"kind", "ドメイン"}, {"value", " Stop-Example.JP "}, {"reason", "手動登録"}});
     ASSERT_EQ(a.status, 200);
     EXPECT_EQ(a.body["value"], "stop-example.jp");
     for (const auto& m : {first, second}) {
@@ -232,8 +316,10 @@ TEST_F(CoreApiTest, ASuppressionStopsScheduledMail) {
                   "送信停止|配信停止リストに登録されたため");
     }
     EXPECT_EQ(seed_->text("SELECT status FROM messages WHERE id = ?", elsewhere), "送信予約");
-    EXPECT_EQ(seed_->text("SELECT detail FROM activities WHERE type = '配信停止' ORDER BY rowid DESC LIMIT 1"),
-              "ドメイン「Stop-Example.JP」を登録（手動登録）");
+    EXPECT_EQ(
+        seed_->text(
+            "SELECT detail FROM activities WHERE type = '配信停止' ORDER BY rowid DESC LIMIT 1"),
+        "ドメイン「Stop-Example.JP」を登録（手動登録）");
 
     const std::string entry = a.body["id"];
     a = send("DELETE", "/api/suppressions/" + entry);

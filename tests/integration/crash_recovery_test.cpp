@@ -66,8 +66,10 @@ TEST(CrashRecovery, RandomKillsLoseNothingTheServerConfirmed) {
                                       {.count = kSites, .delay_ms = 60, .repeat = 400, .ai = true});
             }
             // Most kills come within a lead; some rounds are long enough to finish one or two.
-            const auto lifetime = random() % 10 < 7 ? 200 + random() % 1300 : 2500 + random() % 2500;
-            const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(lifetime);
+            const auto lifetime =
+                random() % 10 < 7 ? 200 + random() % 1300 : 2500 + random() % 2500;
+            const auto until =
+                std::chrono::steady_clock::now() + std::chrono::milliseconds(lifetime);
             while (std::chrono::steady_clock::now() < until) {
                 if (auto changed = change_a_company(*client, random, round)) {
                     confirmed[changed->first] = changed->second;

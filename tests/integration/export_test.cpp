@@ -23,7 +23,7 @@ std::string read_command(const std::string& command) {
 }
 
 class ExportTest : public ApiTest<ServerLifetime::kPerTest> {
-protected:
+  protected:
     httplib::Result post(const std::string& path, const std::string& body) {
         return server_->client()->Post(path, body, "application/json");
     }
@@ -53,7 +53,8 @@ TEST_F(ExportTest, CompaniesAsExcelReadsThem) {
     const auto rows_start = csv.find("\r\n") + 2;
     // Newest first; quotes doubled; the formula-like name defused.
     const std::string first_row = "\"株式会社\"\"引用\"\",カンマ\",";
-    EXPECT_EQ(csv.compare(rows_start, first_row.size(), first_row), 0) << csv.substr(rows_start, 60);
+    EXPECT_EQ(csv.compare(rows_start, first_row.size(), first_row), 0)
+        << csv.substr(rows_start, 60);
     EXPECT_NE(csv.find("\"'=HYPERLINK(\"\"x\"\")\",,,,078-1 / 078-2,"), std::string::npos);
     EXPECT_NE(csv.find(",山田 y@example.jp,2026-01-01T09:00\r\n"), std::string::npos);
     EXPECT_EQ(seed_->text("SELECT detail FROM activities WHERE type = 'データ出力'"),
@@ -62,7 +63,8 @@ TEST_F(ExportTest, CompaniesAsExcelReadsThem) {
     res = post("/api/export/companies", R"({"ids": []})");
     ASSERT_TRUE(res);
     EXPECT_EQ(std::count(res->body.begin(), res->body.end(), '\n'), 1);
-    res = post("/api/export/companies", R"({"ids": [")" + older + R"(", "nope", ")" + older + R"("]})");
+    res = post("/api/export/companies",
+               R"({"ids": [")" + older + R"(", "nope", ")" + older + R"("]})");
     EXPECT_EQ(std::count(res->body.begin(), res->body.end(), '\n'), 2);
     EXPECT_EQ(post("/api/export/companies", R"({"ids": "all"})")->status, 422);
 }
@@ -93,10 +95,12 @@ TEST_F(ExportTest, ReportRangeAndFormat) {
         int status;
         const char* detail;
     } refusals[] = {
-        {R"({"start": "2025-01-01", "end": "2025-01-31", "format": "PDF"})", 400, "形式は xlsx か pdf を指定してください"},
+        {R"({"start": "2025-01-01", "end": "2025-01-31", "format": "PDF"})", 400,
+         "形式は xlsx か pdf を指定してください"},
         {R"({"start": "2025-02-30", "end": "2025-03-01"})", 400, "期間の日付が正しくありません"},
         {R"({"start": "2025/01/01", "end": "2025-03-01"})", 400, "期間の日付が正しくありません"},
-        {R"({"start": "2025-03-02", "end": "2025-03-01"})", 400, "開始日は終了日より前にしてください"},
+        {R"({"start": "2025-03-02", "end": "2025-03-01"})", 400,
+         "開始日は終了日より前にしてください"},
         {R"({"start": "2025-01-01", "end": "2026-01-03"})", 400, "期間は1年以内にしてください"},
         {R"({"end": "2026-01-03"})", 422, nullptr},
     };

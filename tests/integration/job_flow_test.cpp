@@ -20,8 +20,8 @@ using nlohmann::json;
 
 json place(const std::string& cid, const std::string& title, const std::string& phone,
            const std::string& website, const std::string& address) {
-    return {{"cid", cid}, {"title", title}, {"phoneNumber", phone}, {"website", website},
-            {"address", address}, {"category", "商社"}};
+    return {{"cid", cid},         {"title", title},     {"phoneNumber", phone},
+            {"website", website}, {"address", address}, {"category", "商社"}};
 }
 
 TEST(JobFlow, SettingsKeysProfileThenAMapJobWithGeneration) {
@@ -47,21 +47,29 @@ TEST(JobFlow, SettingsKeysProfileThenAMapJobWithGeneration) {
                            place("103", "神戸テスト商事", "078-777-0000", "",
                                  "〒650-0001 兵庫県神戸市中央区波止場町1-1")})}}},
            {"search",
-            {{"*", json::array({{{"link", kobe}, {"title", "神戸テスト商事 公式"},
+            {{"*", json::array({{{"link", kobe},
+                                 {"title", "神戸テスト商事 公式"},
                                  {"snippet", "兵庫県神戸市中央区"}}})}}}}}});
 
     call(*client, "PUT", "/api/settings/company",
-         {{"name", "株式会社サンプル会計"}, {"address", "兵庫県神戸市中央区"}, {"phone", "078-000-0000"},
-          {"email", "info@sample-kaikei.example"}, {"userName", "山田"}, {"setupDone", true}});
-    EXPECT_EQ(call(*client, "PUT", "/api/credentials/serper", {{"value", "test-serper-key"}})["status"],
-              "接続OK");
-    EXPECT_EQ(call(*client, "PUT", "/api/credentials/gemini", {{"value", "test-gemini-key"}})["status"],
-              "接続OK");
+         {{"name", "株式会社サンプル会計"},
+          {"address", "兵庫県神戸市中央区"},
+          {"phone", "078-000-0000"},
+          {"email", "info@sample-kaikei.example"},
+          {"userName", "山田"},
+          {"setupDone", true}});
+    EXPECT_EQ(
+        call(*client, "PUT", "/api/credentials/serper", {{"value", "test-serper-key"}})["status"],
+        "接続OK");
+    EXPECT_EQ(
+        call(*client, "PUT", "/api/credentials/gemini", {{"value", "test-gemini-key"}})["status"],
+        "接続OK");
     call(*client, "POST", "/api/profiles",
          {{"name", "記帳代行"}, {"serviceName", "クラウド記帳代行"}, {"target", "中小企業"}});
 
-    const auto job = call(*client, "POST", "/api/jobs/places",
-                          {{"keywords", {"商社"}}, {"areas", {"神戸市"}}, {"pages", 1}, {"ai", true}});
+    const auto job =
+        call(*client, "POST", "/api/jobs/places",
+             {{"keywords", {"商社"}}, {"areas", {"神戸市"}}, {"pages", 1}, {"ai", true}});
     const auto done = finished_job(*client, job["id"]);
     EXPECT_EQ(done["status"], "完了") << done;
     EXPECT_EQ(done["processed"], 3);
@@ -71,19 +79,22 @@ TEST(JobFlow, SettingsKeysProfileThenAMapJobWithGeneration) {
 
     const auto snapshot = call(*client, "GET", "/api/bootstrap");
     ASSERT_EQ(snapshot["companies"].size(), 3u);
-    const auto found = std::find_if(snapshot["companies"].begin(), snapshot["companies"].end(),
-                                    [](const json& c) { return c["name"] == "大阪テスト商事株式会社"; });
+    const auto found =
+        std::find_if(snapshot["companies"].begin(), snapshot["companies"].end(),
+                     [](const json& c) { return c["name"] == "大阪テスト商事株式会社"; });
     ASSERT_NE(found, snapshot["companies"].end());
     EXPECT_GT((*found)["apiCostJpy"].get<double>(), 0.0);
     EXPECT_FALSE((*found)["analysis"].is_null());
     EXPECT_FALSE((*found)["callMemo"].is_null());
-    const auto drafts = std::count_if(snapshot["messages"].begin(), snapshot["messages"].end(),
-                                      [&](const json& m) { return m["companyId"] == (*found)["id"]; });
+    const auto drafts =
+        std::count_if(snapshot["messages"].begin(), snapshot["messages"].end(),
+                      [&](const json& m) { return m["companyId"] == (*found)["id"]; });
     EXPECT_EQ(drafts, 1);
     EXPECT_FALSE(snapshot["usage"].empty());
     const auto closing = std::count_if(
         snapshot["activities"].begin(), snapshot["activities"].end(), [](const json& a) {
-            return a["detail"].get<std::string>().starts_with("ジョブ完了: マップ検索 / 商社 × 1地域 × 1ページ（1社・約");
+            return a["detail"].get<std::string>().starts_with(
+                "ジョブ完了: マップ検索 / 商社 × 1地域 × 1ページ（1社・約");
         });
     EXPECT_EQ(closing, 1);
 }
@@ -157,7 +168,9 @@ TEST(JobFlow, StopRequestEndsTheJobBeforeItsNextLead) {
     EXPECT_EQ(done["status"], "停止");
     EXPECT_LT(done["processed"].get<int>(), 6);
     EXPECT_FALSE(done["finishedAt"].get<std::string>().empty());
-    EXPECT_EQ(seed.count("SELECT count(*) FROM activities WHERE detail LIKE 'ジョブ停止: CSV取込 / %'"), 1);
+    EXPECT_EQ(
+        seed.count("SELECT count(*) FROM activities WHERE detail LIKE 'ジョブ停止: CSV取込 / %'"),
+        1);
 }
 
 TEST(JobFlow, KilledServerRunsTheJobAgainWithoutDuplicates) {
@@ -221,9 +234,10 @@ TEST(JobFlow, CompanyStoredJustBeforeAKillGetsItsDraftsAfterTheRestart) {
     EXPECT_EQ(seed.count("SELECT count(*) FROM companies WHERE analysis IS NOT NULL"), 2);
     EXPECT_EQ(seed.count("SELECT count(*) FROM jobs WHERE pending_company_id <> ''"), 0);
     // Each company carries what its own generation cost.
-    EXPECT_EQ(seed.count("SELECT count(*) FROM companies c WHERE NOT EXISTS (SELECT 1 FROM "
-                         "usage_records u WHERE u.company_id = c.id AND u.service = 'gemini_input')"),
-              0);
+    EXPECT_EQ(
+        seed.count("SELECT count(*) FROM companies c WHERE NOT EXISTS (SELECT 1 FROM "
+                   "usage_records u WHERE u.company_id = c.id AND u.service = 'gemini_input')"),
+        0);
 }
 
 TEST(JobFlow, TerminationEndsARunningJobAtOnceAndTheNextStartFinishesIt) {

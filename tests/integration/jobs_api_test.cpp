@@ -14,10 +14,11 @@ using nlohmann::json;
 constexpr const char* kMissing = "が未登録です（設定 → 外部サービスで登録してください）";
 
 class JobsApiTest : public ApiTest<> {
-protected:
+  protected:
     void SetUp() override {
-        seed_->db().exec("DELETE FROM credentials; DELETE FROM jobs; DELETE FROM schedules; "
-                         "DELETE FROM activities");
+        seed_->db().exec(
+            "DELETE FROM credentials; DELETE FROM jobs; DELETE FROM schedules; "
+            "DELETE FROM activities");
     }
 
     Answer upload(const std::string& filename, const std::string& bytes,
@@ -61,8 +62,9 @@ TEST_F(JobsApiTest, CollectionRequestsNeedTheirKeysAndStoreANormalisedJob) {
                     "'ジョブ登録: マップ検索 / 税理士 × 2地域 × 5ページ'"),
               1);
 
-    EXPECT_EQ(send("POST", "/api/jobs/news", {{"areas", {"神戸市"}}}).body["condition"],
-              "ニュース / 神戸市 / 本社移転・新拠点 開設・新工場・営業所 開設・事務所移転 / 過去1週間");
+    EXPECT_EQ(
+        send("POST", "/api/jobs/news", {{"areas", {"神戸市"}}}).body["condition"],
+        "ニュース / 神戸市 / 本社移転・新拠点 開設・新工場・営業所 開設・事務所移転 / 過去1週間");
     EXPECT_EQ(send("POST", "/api/jobs/nta", json::object()).body["detail"],
               std::string("国税庁アプリケーションID") + kMissing);
     EXPECT_EQ(send("POST", "/api/jobs/places", {{"areas", {"x"}}}).status, 422);
@@ -79,7 +81,8 @@ TEST_F(JobsApiTest, CsvUploadDecodesRenamesAndCaps) {
     ASSERT_EQ(job.status, 200) << job.body;
     EXPECT_EQ(job.body["condition"], "list.csv（1行）");
     const auto params = json::parse(stored_params(job.body["id"]));
-    EXPECT_EQ(params["rows"], (json::array({{{"name", "浪速"}, {"address", "大阪"},
+    EXPECT_EQ(params["rows"], (json::array({{{"name", "浪速"},
+                                             {"address", "大阪"},
                                              {"phone", "06-1234-5678"},
                                              {"url", "https://n.example/"}}})));
     EXPECT_EQ(params["ai"], false);  // no Gemini key: imported without generation
@@ -105,9 +108,13 @@ TEST_F(JobsApiTest, CsvUploadDecodesRenamesAndCaps) {
         {"社名,住所\nA,B\n", {}, 400, "「企業名」列のある行がありません"},
         {"", {}, 400, "「企業名」列のある行がありません"},
         {"企業名\n", {}, 400, "「企業名」列のある行がありません"},
-        {sjis, {{"encoding", "utf-8", "", ""}}, 400,
+        {sjis,
+         {{"encoding", "utf-8", "", ""}},
+         400,
          "文字コードを判定できません（UTF-8 または Shift_JIS で保存してください）"},
-        {"企業名\nA\n", {{"encoding", "no-such-code", "", ""}}, 400,
+        {"企業名\nA\n",
+         {{"encoding", "no-such-code", "", ""}},
+         400,
          "未対応の文字コードです: no-such-code"},
     };
     for (const auto& r : refusals) {
@@ -140,12 +147,13 @@ TEST_F(JobsApiTest, GenerationAndStop) {
 }
 
 TEST_F(JobsApiTest, SchedulesAreCheckedTimedAndLogged) {
-    const json weekly = {{"name", "月曜の収集"},
-                         {"source", "マップ検索"},
-                         {"params", {{"keywords", {"税理士"}}, {"areas", {"神戸市"}}, {"ai", false}}},
-                         {"frequency", "weekly"},
-                         {"weekday", 0},
-                         {"time", "07:00"}};
+    const json weekly = {
+        {"name", "月曜の収集"},
+        {"source", "マップ検索"},
+        {"params", {{"keywords", {"税理士"}}, {"areas", {"神戸市"}}, {"ai", false}}},
+        {"frequency", "weekly"},
+        {"weekday", 0},
+        {"time", "07:00"}};
     EXPECT_EQ(send("POST", "/api/schedules", weekly).body["detail"],
               std::string("Serper のAPIキー") + kMissing);
     for (const char* time : {"7:00", "24:00"}) {
@@ -155,7 +163,8 @@ TEST_F(JobsApiTest, SchedulesAreCheckedTimedAndLogged) {
         EXPECT_EQ(refused.status, 422) << time;
         EXPECT_EQ(refused.body["detail"][0]["msg"], "時刻は HH:MM 形式で指定してください");
     }
-    EXPECT_EQ(count("SELECT count(*) FROM schedules") + count("SELECT count(*) FROM activities"), 0);
+    EXPECT_EQ(count("SELECT count(*) FROM schedules") + count("SELECT count(*) FROM activities"),
+              0);
 
     key("serper");
     const auto created = send("POST", "/api/schedules", weekly);
@@ -178,7 +187,8 @@ TEST_F(JobsApiTest, SchedulesAreCheckedTimedAndLogged) {
 
     EXPECT_EQ(send("DELETE", "/api/schedules/" + id).body, (json{{"deleted", id}}));
     EXPECT_EQ(send("DELETE", "/api/schedules/" + id).status, 404);
-    EXPECT_EQ(count("SELECT count(*) FROM activities WHERE detail = '定期実行「月曜の収集」を削除'"), 1);
+    EXPECT_EQ(
+        count("SELECT count(*) FROM activities WHERE detail = '定期実行「月曜の収集」を削除'"), 1);
 }
 
 }  // namespace

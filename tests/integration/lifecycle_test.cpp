@@ -54,13 +54,15 @@ TEST(Lifecycle, DataFolderAfterStartAndSecretKeptAcrossRestarts) {
 TEST(Lifecycle, EnvironmentDefaultsAndOverrides) {
     TempFolder folder;
     // An empty token is replaced by a generated one: the server starts, and nobody knows it.
-    ServerProcess server({folder.path(), {}, {{"KOVANTA_LOCAL_TOKEN", ""}, {"MAIL_DRY_RUN", "true"}}, true});
+    ServerProcess server(
+        {folder.path(), {}, {{"KOVANTA_LOCAL_TOKEN", ""}, {"MAIL_DRY_RUN", "true"}}, true});
     auto res = server.client(false)->Get("/api/bootstrap", {{"Authorization", "Bearer "}});
     ASSERT_TRUE(res);
     EXPECT_EQ(res->status, 401);
     const auto log = read_file(folder.path() / "server.log");
-    EXPECT_NE(log.find("[WARNING] kovanta: MAIL_DRY_RUN が有効です（メールは実際には送信されません）"),
-              std::string::npos);
+    EXPECT_NE(
+        log.find("[WARNING] kovanta: MAIL_DRY_RUN が有効です（メールは実際には送信されません）"),
+        std::string::npos);
 }
 
 TEST(Lifecycle, MissingSecretFailsBeforeThePortOpens) {
@@ -117,12 +119,14 @@ TEST(Lifecycle, ParentWatch) {
     // A parent that has already ended: the first test is immediate.
     ChildProcess ended({{"/bin/true"}, {}});
     ended.wait_exit(std::chrono::seconds(5));
-    ServerProcess orphan({folder.path() / "a", {"--parent-pid", std::to_string(ended.pid())}, {}, false});
+    ServerProcess orphan(
+        {folder.path() / "a", {"--parent-pid", std::to_string(ended.pid())}, {}, false});
     EXPECT_EQ(orphan.process().wait_exit(std::chrono::seconds(5)), 0);
 
     // A live parent: the server runs, then ends within about two seconds after it.
     ChildProcess parent({{"/bin/sleep", "60"}, {}});
-    ServerProcess child({folder.path() / "b", {"--parent-pid", std::to_string(parent.pid())}, {}, true});
+    ServerProcess child(
+        {folder.path() / "b", {"--parent-pid", std::to_string(parent.pid())}, {}, true});
     std::this_thread::sleep_for(std::chrono::milliseconds(2500));
     EXPECT_TRUE(child.process().running());
     parent.kill_now(SIGKILL);

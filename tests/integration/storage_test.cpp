@@ -18,17 +18,18 @@ namespace {
 
 using kovanta::testing::TempFolder;
 RunResult run_backup(const std::filesystem::path& data, int keep) {
-    return run_to_end({{kServerBinary, "--backup", "--keep", std::to_string(keep), "--data-dir",
-                        data.string()},
-                       {}});
+    return run_to_end(
+        {{kServerBinary, "--backup", "--keep", std::to_string(keep), "--data-dir", data.string()},
+         {}});
 }
 
 TEST(Storage, BackupWithoutDatabase) {
     TempFolder folder;
     const auto result = run_backup(folder.path(), 14);
     EXPECT_EQ(result.status, 1);
-    EXPECT_NE(result.output.find("データベースがありません: " + (folder.path() / "kovanta.db").string()),
-              std::string::npos);
+    EXPECT_NE(
+        result.output.find("データベースがありません: " + (folder.path() / "kovanta.db").string()),
+        std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(folder.path() / "backups"));
 }
 
@@ -74,11 +75,13 @@ TEST(Storage, OlderDatabaseGainsColumnsAtStart) {
     {
         SQLite::Database old((folder.path() / "kovanta.db").string(),
                              SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
-        old.exec("CREATE TABLE tenants (id VARCHAR(32) NOT NULL PRIMARY KEY, name VARCHAR(200) "
-                 "NOT NULL, created_at VARCHAR(16) NOT NULL)");
+        old.exec(
+            "CREATE TABLE tenants (id VARCHAR(32) NOT NULL PRIMARY KEY, name VARCHAR(200) "
+            "NOT NULL, created_at VARCHAR(16) NOT NULL)");
         old.exec("INSERT INTO tenants VALUES ('t-old', '旧テナント', '2024-01-01T00:00')");
-        old.exec("CREATE TABLE jobs (id VARCHAR(32) NOT NULL PRIMARY KEY, tenant_id VARCHAR(32) "
-                 "NOT NULL, status VARCHAR(10) NOT NULL)");
+        old.exec(
+            "CREATE TABLE jobs (id VARCHAR(32) NOT NULL PRIMARY KEY, tenant_id VARCHAR(32) "
+            "NOT NULL, status VARCHAR(10) NOT NULL)");
         old.exec("INSERT INTO jobs VALUES ('j-old', 't-old', '完了')");
     }
     ServerProcess server({folder.path(), {}, {}, true});

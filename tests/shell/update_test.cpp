@@ -144,9 +144,13 @@ TEST_F(UpdateTest, AFailedUpdateLeavesTheOldVersionRunningAndThePanelSaysWhy) {
     } const cases[] = {
         {"signature", signer_.sign("other bytes"), json::object(),
          "更新に失敗しました: 署名が一致しません"},
-        {"truncated", signer_.sign(payload_), {{"truncate_after", 4096}},
+        {"truncated",
+         signer_.sign(payload_),
+         {{"truncate_after", 4096}},
          "更新に失敗しました: ダウンロードが途中で切れました"},
-        {"stalled", signer_.sign(payload_), {{"stall_after", 4096}, {"stall_ms", 45000}},
+        {"stalled",
+         signer_.sign(payload_),
+         {{"stall_after", 4096}, {"stall_ms", 45000}},
          "更新に失敗しました: ダウンロードが止まりました（30 秒間データが届きません）"},
     };
     for (const auto& c : cases) {

@@ -40,7 +40,8 @@ TEST(CallMemoTest, SectionsInOrderEmptyOnesLeftOut) {
         {"answers that are not objects", "[]", "null", ""},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(format_call_memo(OrderedJson::parse(c.analysis), OrderedJson::parse(c.messages)), c.expected)
+        EXPECT_EQ(format_call_memo(OrderedJson::parse(c.analysis), OrderedJson::parse(c.messages)),
+                  c.expected)
             << c.name;
     }
 }

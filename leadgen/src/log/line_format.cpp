@@ -23,13 +23,20 @@ class UpperLevelFlag : public spdlog::custom_flag_formatter {
   private:
     static std::string_view level_name(spdlog::level::level_enum level) {
         switch (level) {
-            case spdlog::level::trace: return "TRACE";
-            case spdlog::level::debug: return "DEBUG";
-            case spdlog::level::info: return "INFO";
-            case spdlog::level::warn: return "WARNING";
-            case spdlog::level::err: return "ERROR";
-            case spdlog::level::critical: return "CRITICAL";
-            default: return "NOTSET";
+            case spdlog::level::trace:
+                return "TRACE";
+            case spdlog::level::debug:
+                return "DEBUG";
+            case spdlog::level::info:
+                return "INFO";
+            case spdlog::level::warn:
+                return "WARNING";
+            case spdlog::level::err:
+                return "ERROR";
+            case spdlog::level::critical:
+                return "CRITICAL";
+            default:
+                return "NOTSET";
         }
     }
 };

@@ -96,8 +96,6 @@ bool is_internal_address(std::string_view address) {
     return true;
 }
 
-bool internal_sites_allowed() {
-    return platform::get_env("KOVANTA_ALLOW_INTERNAL_SITES") == "1";
-}
+bool internal_sites_allowed() { return platform::get_env("KOVANTA_ALLOW_INTERNAL_SITES") == "1"; }
 
 }  // namespace leadgen

@@ -85,8 +85,8 @@ StrictDecode decode_exactly(std::string_view bytes, std::string_view charset) {
     ucnv_setToUCallBack(converter.get(), UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr,
                         &status);
     if (U_FAILURE(status)) return {StrictDecode::kUnknownCharset, {}};
-    const icu::UnicodeString text(bytes.data(), static_cast<int32_t>(bytes.size()),
-                                  converter.get(), status);
+    const icu::UnicodeString text(bytes.data(), static_cast<int32_t>(bytes.size()), converter.get(),
+                                  status);
     if (U_FAILURE(status)) return {StrictDecode::kInvalid, {}};
     StrictDecode out{StrictDecode::kDecoded, {}};
     text.toUTF8String(out.text);

@@ -79,9 +79,12 @@ TEST(HttpSession, QueryParametersAndBodies) {
          "<x/>",
          "application/xml"},
         {"POST without a body", "POST", {}, {}, "", ""},
-        {"large body goes out without waiting for 100 Continue", "POST",
-         {.data = std::string(5000, 'x'), .headers = {{"Content-Type", "text/plain"}}}, {},
-         std::string(5000, 'x'), "text/plain"},
+        {"large body goes out without waiting for 100 Continue",
+         "POST",
+         {.data = std::string(5000, 'x'), .headers = {{"Content-Type", "text/plain"}}},
+         {},
+         std::string(5000, 'x'),
+         "text/plain"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

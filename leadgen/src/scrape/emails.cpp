@@ -7,11 +7,11 @@
 
 #include "leadgen/scrape/html_document.hpp"
 #include "leadgen/scrape/url.hpp"
+#include "leadgen/text/hex_digit.hpp"
 #include "leadgen/text/unicode_regex.hpp"
 #include "normalized_text.hpp"
 #include "ordered_set.hpp"
 #include "unicode_text.hpp"
-#include "leadgen/text/hex_digit.hpp"
 
 namespace leadgen {
 namespace {

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
-#include "leadgen/text/trim.hpp"
 #include "leadgen/text/hex_digit.hpp"
+#include "leadgen/text/trim.hpp"
 
 namespace leadgen {
 namespace {

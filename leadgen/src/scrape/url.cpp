@@ -53,16 +53,15 @@ std::optional<std::string_view> plain_absolute_path(std::string_view ref) {
     if (path.size() < 2 || path[0] != '/' || path[1] == '/') return std::nullopt;
     for (const char c : path) {
         const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
-                           (c >= '0' && c <= '9') || c == '/' || c == '-' || c == '_' ||
-                           c == '.' || c == '~';
+                           (c >= '0' && c <= '9') || c == '/' || c == '-' || c == '_' || c == '.' ||
+                           c == '~';
         if (!plain) return std::nullopt;
     }
     for (std::size_t slash = 0; slash != std::string_view::npos;
          slash = path.find('/', slash + 1)) {
         const auto next = path.find('/', slash + 1);
-        const auto segment = path.substr(slash + 1, next == std::string_view::npos
-                                                        ? std::string_view::npos
-                                                        : next - slash - 1);
+        const auto segment = path.substr(
+            slash + 1, next == std::string_view::npos ? std::string_view::npos : next - slash - 1);
         if (segment == "." || segment == "..") return std::nullopt;
     }
     return path;

@@ -10,9 +10,9 @@ namespace {
 TEST(UrlResolver, CleanFormMatchesFullResolution) {
     const char* bases[] = {"https://www.Example.co.jp/top/index.html?x=1",
                            "http://user:pw@example.jp:8080/a/b", "https://example.jp"};
-    const char* refs[] = {"/company/",        "/company/#map", "/a/./b/",     "/a/../b",
-                          "/a b/",            "/会社/",        "/q?x=1#f",    "//other.jp/x",
-                          "/~user/page.html", "/.hidden/",     "/a/..b/c.d/", "relative/x"};
+    const char* refs[] = {
+        "/company/", "/company/#map", "/a/./b/",          "/a/../b",   "/a b/",       "/会社/",
+        "/q?x=1#f",  "//other.jp/x",  "/~user/page.html", "/.hidden/", "/a/..b/c.d/", "relative/x"};
     for (const char* base : bases) {
         const UrlResolver resolver(base);
         for (const char* ref : refs) {

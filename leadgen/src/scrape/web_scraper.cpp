@@ -13,8 +13,8 @@
 #include "leadgen/scrape/page_fetch.hpp"
 #include "leadgen/scrape/page_reader.hpp"
 #include "leadgen/scrape/url.hpp"
-#include "ordered_set.hpp"
 #include "leadgen/text/joined.hpp"
+#include "ordered_set.hpp"
 
 namespace leadgen {
 namespace {
@@ -66,7 +66,8 @@ void finish(Findings& findings, long long excerpt_chars, ScrapeResult& result) {
         if (!findings.phones.contains_digits(digits)) result.fax_numbers.push_back(display);
     }
     result.emails = findings.emails.take();
-    for (const auto& email : result.emails) result.email_pages.push_back(findings.email_pages[email]);
+    for (const auto& email : result.emails)
+        result.email_pages.push_back(findings.email_pages[email]);
     result.contact_form_urls = findings.forms.take();
     result.sales_refusal = findings.sales_refusal;
     result.text_excerpt = build_excerpt(findings.pages, excerpt_chars);

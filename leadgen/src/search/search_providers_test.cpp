@@ -130,7 +130,8 @@ TEST_F(SearchProviders, BraveGetsWithTheTokenHeaderAndStripsMarkup) {
     EXPECT_EQ(requests[0]["method"], "GET");
     EXPECT_EQ(
         requests[0]["query"],
-        (nlohmann::json{{"q", kProviderQuery}, {"country", "JP"}, {"search_lang", "jp"}, {"count", "10"}}));
+        (nlohmann::json{
+            {"q", kProviderQuery}, {"country", "JP"}, {"search_lang", "jp"}, {"count", "10"}}));
     EXPECT_EQ(header(requests[0], "X-Subscription-Token"), "test-brave-key");
     EXPECT_EQ(header(requests[0], "Accept"), "application/json");
     ASSERT_EQ(tracker_.size(), 1u);
@@ -139,10 +140,10 @@ TEST_F(SearchProviders, BraveGetsWithTheTokenHeaderAndStripsMarkup) {
 }
 
 TEST_F(SearchProviders, GoogleCseSendsKeyAndEngineAsQueryParameters) {
-    fakes_.set_config(
-        {{"google_cse",
-          {{"items",
-            {{kProviderQuery, {{{"link", "https://g.jp/"}, {"title", "G"}, {"snippet", "S"}}}}}}}}});
+    fakes_.set_config({{"google_cse",
+                        {{"items",
+                          {{kProviderQuery,
+                            {{{"link", "https://g.jp/"}, {"title", "G"}, {"snippet", "S"}}}}}}}}});
     auto provider = make_provider("google_cse", &tracker_, 0);
 
     const auto results = provider->search(kProviderQuery);

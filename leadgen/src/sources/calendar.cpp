@@ -2,7 +2,6 @@
 
 #include "platform/local_time.hpp"
 
-
 namespace leadgen {
 
 std::chrono::year_month_day local_today() {

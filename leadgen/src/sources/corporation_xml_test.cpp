@@ -144,7 +144,9 @@ TEST(ParseCorporations, MalformedRepliesThrow) {
         "{\"corporations\": []}",
         reply("<divideSize>1</divideSize>", "<corporation>").substr(0, 80),
         // UTF-16LE "<c": the literal is split so that "c" is not read as one more hex digit.
-        std::string("\xff\xfe<\x00" "c\x00", 6),
+        std::string("\xff\xfe<\x00"
+                    "c\x00",
+                    6),
         laughs,
         external,
     };

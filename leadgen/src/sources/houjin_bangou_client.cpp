@@ -11,8 +11,8 @@
 #include "leadgen/net/request_with_retry.hpp"
 #include "leadgen/sources/calendar.hpp"
 #include "leadgen/sources/corporation_xml.hpp"
-#include "leadgen/text/utf8.hpp"
 #include "leadgen/text/joined.hpp"
+#include "leadgen/text/utf8.hpp"
 
 namespace leadgen {
 namespace {

@@ -26,7 +26,7 @@ constexpr const char* kAppId = "nta-secret-4711";
 const year_month_day kToday{year(2026), month(3), day(10)};
 
 HoujinBangouClient make_houjin_client(const std::string& base_url, LeadSourceConfig config,
-                               UsageTracker* tracker = nullptr) {
+                                      UsageTracker* tracker = nullptr) {
     return HoujinBangouClient(create_session(kApiUserAgent), kAppId, std::move(config), tracker,
                               base_url);
 }
@@ -99,7 +99,8 @@ TEST(HoujinBangouClient, RequestUsageAndLeads) {
     auto& fakes =
         registry({record("1000000000001", "01", "2026-03-04", "2026-03-05", "株式会社甲")});
     UsageTracker tracker;
-    auto client = make_houjin_client(fakes.base_url(), {.days_back = 7, .area_code = "28"}, &tracker);
+    auto client =
+        make_houjin_client(fakes.base_url(), {.days_back = 7, .area_code = "28"}, &tracker);
     LogCapture log(get_logger("nta"));
     const auto leads = client.fetch_leads(kToday);
 
@@ -179,8 +180,8 @@ TEST(HoujinBangouClient, FilteringNewestAndOrder) {
             record("6", "12", "2026-01-15", "2026-01-20", "旧名"),
             record("6", "12", "2026-03-07", "2026-03-08", "新名"),
         });
-        auto client =
-            make_houjin_client(fakes.base_url(), {.days_back = 60, .include_kinds = c.include_kinds});
+        auto client = make_houjin_client(fakes.base_url(),
+                                         {.days_back = 60, .include_kinds = c.include_kinds});
         std::vector<std::string> got;
         for (const auto& lead : client.fetch_leads(kToday)) {
             got.push_back(lead.corporate_number + " " + lead.name);
@@ -294,8 +295,8 @@ TEST(HoujinBangouClient, TroubleLosesOnlyThatRange) {
         SleepRecorder sleeps;
         LogCapture log(get_logger("nta"));
         LogCapture http(get_logger("http"));
-        auto client =
-            make_houjin_client(c.base_url.empty() ? fakes.base_url() : c.base_url, {.days_back = 60});
+        auto client = make_houjin_client(c.base_url.empty() ? fakes.base_url() : c.base_url,
+                                         {.days_back = 60});
         EXPECT_EQ(client.fetch_leads(kToday).size(), c.expected_leads);
         const auto lines = log.messages();
         ASSERT_FALSE(lines.empty());

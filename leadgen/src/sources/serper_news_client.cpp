@@ -93,9 +93,8 @@ std::vector<Lead> SerperNewsClient::fetch_leads(std::optional<std::chrono::year_
     std::vector<Lead> leads;
     std::unordered_set<std::string> named;
     for (std::size_t first = 0; first < articles.size(); first += kArticlesPerPrompt) {
-        const std::span<const Article> batch(
-            articles.begin() + static_cast<std::ptrdiff_t>(first),
-            std::min(kArticlesPerPrompt, articles.size() - first));
+        const std::span<const Article> batch(articles.begin() + static_cast<std::ptrdiff_t>(first),
+                                             std::min(kArticlesPerPrompt, articles.size() - first));
         const LlmAnswer answer =
             model_->generate_json(kExtractSystem, extract_user_prompt(batch), extract_schema(), 0.1,
                                   "ニュースから企業抽出");

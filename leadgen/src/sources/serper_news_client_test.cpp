@@ -24,7 +24,7 @@ using testing::SleepRecorder;
 
 constexpr const char* kGenerate = "/v1beta/models/gemini-3.5-flash-lite:generateContent";
 const std::chrono::year_month_day kNewsToday{std::chrono::year(2026), std::chrono::month(3),
-                                         std::chrono::day(10)};
+                                             std::chrono::day(10)};
 
 // Points the model client at kovanta-fakes for the lifetime of the object.
 class GeminiAtFakes {
@@ -41,8 +41,9 @@ class GeminiAtFakes {
     std::unique_ptr<GeminiClient> client_;
 };
 
-SerperNewsClient make_news_client(const std::string& base_url, NewsConfig config, GeminiClient* model,
-                             UsageTracker* tracker = nullptr, std::string key = "test-serper-key") {
+SerperNewsClient make_news_client(const std::string& base_url, NewsConfig config,
+                                  GeminiClient* model, UsageTracker* tracker = nullptr,
+                                  std::string key = "test-serper-key") {
     return SerperNewsClient(create_session(kApiUserAgent), std::move(key), std::move(config), model,
                             tracker, base_url);
 }
@@ -147,8 +148,8 @@ TEST(SerperNewsClient, SearchesBatchesAndItems) {
     SleepRecorder sleeps;
     UsageTracker tracker;
     GeminiAtFakes gemini(fakes);
-    auto client =
-        make_news_client(fakes.base_url(), {.areas = areas, .period = "month"}, gemini.get(), &tracker);
+    auto client = make_news_client(fakes.base_url(), {.areas = areas, .period = "month"},
+                                   gemini.get(), &tracker);
     LogCapture log(get_logger("news"));
     const auto leads = client.fetch_leads(kNewsToday);
 
@@ -360,8 +361,9 @@ TEST(SerperNewsClient, SearchTroubleAndPeriods) {
         if (!c.script.is_null()) fakes.script(c.script);
         SleepRecorder sleeps;
         LogCapture log(get_logger("news"));
-        auto client = make_news_client(c.base_url.empty() ? fakes.base_url() : c.base_url,
-                                  {.events = {"本社移転", "新工場"}, .period = c.period}, nullptr);
+        auto client =
+            make_news_client(c.base_url.empty() ? fakes.base_url() : c.base_url,
+                             {.events = {"本社移転", "新工場"}, .period = c.period}, nullptr);
         EXPECT_EQ(client.fetch_articles().size(), c.expected_articles);
         for (const auto& request : fakes.requests("/news")) {
             const auto body = nlohmann::json::parse(request["body"].get<std::string>());

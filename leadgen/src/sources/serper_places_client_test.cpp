@@ -20,7 +20,7 @@ using testing::SleepRecorder;
 constexpr const char* kKey = "test-serper-key";
 
 SerperPlacesClient make_places_client(const std::string& base_url, PlacesConfig config,
-                               UsageTracker* tracker = nullptr, std::string key = kKey) {
+                                      UsageTracker* tracker = nullptr, std::string key = kKey) {
     return SerperPlacesClient(create_session(kApiUserAgent), std::move(key), std::move(config),
                               tracker, base_url);
 }
@@ -108,11 +108,11 @@ TEST(SerperPlacesClient, PagingByQuery) {
         SleepRecorder sleeps;
         UsageTracker tracker;
         auto client = make_places_client(fakes.base_url(),
-                                  {.keywords = {"運送"},
-                                   .areas = c.areas,
-                                   .pages_per_query = c.pages_per_query,
-                                   .request_interval_seconds = 0.5},
-                                  &tracker);
+                                         {.keywords = {"運送"},
+                                          .areas = c.areas,
+                                          .pages_per_query = c.pages_per_query,
+                                          .request_interval_seconds = 0.5},
+                                         &tracker);
         EXPECT_EQ(client.fetch_leads().size(), c.expected_leads);
 
         std::vector<std::string> calls;
@@ -169,9 +169,10 @@ TEST(SerperPlacesClient, SeenKeysAndBranches) {
               {{"places", {{"神戸市 運送", first_query}, {"神戸市 倉庫", second_query}}}}}});
         SleepRecorder sleeps;
         LogCapture log(get_logger("places"));
-        auto client = make_places_client(fakes.base_url(), {.keywords = {"運送", "倉庫"},
-                                                     .areas = {"神戸市"},
-                                                     .exclude_branches = c.exclude_branches});
+        auto client =
+            make_places_client(fakes.base_url(), {.keywords = {"運送", "倉庫"},
+                                                  .areas = {"神戸市"},
+                                                  .exclude_branches = c.exclude_branches});
         const auto leads = client.fetch_leads();
         EXPECT_EQ(names_of(leads), c.expected);
         ASSERT_FALSE(leads.empty());
@@ -229,8 +230,8 @@ TEST(SerperPlacesClient, ReplyTrouble) {
         fakes.script(c.script);
         SleepRecorder sleeps;
         LogCapture log(get_logger("places"));
-        auto client =
-            make_places_client(fakes.base_url(), {.keywords = {"k1", "k2", "k3"}, .pages_per_query = 1});
+        auto client = make_places_client(fakes.base_url(),
+                                         {.keywords = {"k1", "k2", "k3"}, .pages_per_query = 1});
         EXPECT_EQ(names_of(client.fetch_leads()), c.expected);
         EXPECT_EQ(fakes.requests("/places").size(), c.expected_requests);
         std::vector<std::string> errors;
@@ -285,7 +286,7 @@ TEST(SerperPlacesClient, NothingToDoOrNoConnection) {
         SleepRecorder sleeps;
         LogCapture log(get_logger("places"));
         auto client = make_places_client(c.reachable ? fakes.base_url() : "http://127.0.0.1:1",
-                                  {.keywords = c.keywords}, nullptr, c.key);
+                                         {.keywords = c.keywords}, nullptr, c.key);
         EXPECT_TRUE(client.fetch_leads().empty());
         EXPECT_TRUE(fakes.requests("/places").empty());
         EXPECT_EQ(log.messages(), std::vector<std::string>{c.expected_log});

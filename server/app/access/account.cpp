@@ -1,7 +1,7 @@
 #include "app/access/account.hpp"
 
-#include "app/policy/sending_rules.hpp"
 #include "app/db/stamps.hpp"
+#include "app/policy/sending_rules.hpp"
 
 namespace kovanta {
 

@@ -5,10 +5,15 @@
 
 namespace kovanta {
 
-db::Activity new_activity(const std::string& tenant_id, const std::optional<std::string>& company_id,
-                          const std::string& type, const std::string& detail,
-                          const std::string& user) {
-    return {new_id(), tenant_id, company_id, now_str(), user, type,
+db::Activity new_activity(const std::string& tenant_id,
+                          const std::optional<std::string>& company_id, const std::string& type,
+                          const std::string& detail, const std::string& user) {
+    return {new_id(),
+            tenant_id,
+            company_id,
+            now_str(),
+            user,
+            type,
             leadgen::utf8_prefix(detail, kActivityDetailMax)};
 }
 

@@ -21,7 +21,8 @@ bool is_ascii(std::string_view text) {
 
 bool token_matches(std::string_view authorization, std::string_view token) {
     constexpr std::string_view kPrefix = "Bearer ";
-    if (authorization.substr(0, kPrefix.size()) == kPrefix) authorization.remove_prefix(kPrefix.size());
+    if (authorization.substr(0, kPrefix.size()) == kPrefix)
+        authorization.remove_prefix(kPrefix.size());
     const std::string_view presented = leadgen::trim_ascii(authorization);
     if (presented.empty() || token.empty() || !is_ascii(presented)) return false;
     if (presented.size() != token.size()) return false;

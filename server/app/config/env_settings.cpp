@@ -64,8 +64,8 @@ std::chrono::seconds stall_seconds(const std::optional<std::string>& value) {
     const char* end = value->data() + value->size();
     const auto [ptr, ec] = std::from_chars(value->data(), end, seconds);
     if (value->empty() || ec != std::errc() || ptr != end || seconds < 1 || seconds > kLimit)
-        throw SettingsError("環境変数 KOVANTA_MAIL_STALL_SECONDS は 1〜30 の秒数で指定してください: " +
-                            *value);
+        throw SettingsError(
+            "環境変数 KOVANTA_MAIL_STALL_SECONDS は 1〜30 の秒数で指定してください: " + *value);
     return std::chrono::seconds(seconds);
 }
 

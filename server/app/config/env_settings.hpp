@@ -40,15 +40,15 @@ struct Settings {
     std::chrono::seconds mail_stall_timeout{30};
 };
 
-
 // Looks up one environment variable: nothing when it is absent, the text (maybe empty) otherwise.
 using EnvLookup = std::function<std::optional<std::string>(const std::string&)>;
 
 // Builds the record from the variables KOVANTA_LOCAL_TOKEN, SECRET_KEY (both required, not empty),
 // KOVANTA_LOCAL_URL, DATABASE_URL, ENCRYPTION_KEY, MAIL_DRY_RUN, CORS_ORIGINS, WORKER_ENABLED,
 // WORKER_INTERVAL and KOVANTA_MAIL_STALL_SECONDS. Throws SettingsError for a missing required
-// variable, a WORKER_INTERVAL that is not a finite decimal number, a KOVANTA_MAIL_STALL_SECONDS that
-// is not a whole number of seconds from 1 to 30, or an ENCRYPTION_KEY that is not a Fernet key.
+// variable, a WORKER_INTERVAL that is not a finite decimal number, a KOVANTA_MAIL_STALL_SECONDS
+// that is not a whole number of seconds from 1 to 30, or an ENCRYPTION_KEY that is not a Fernet
+// key.
 Settings load_settings(const EnvLookup& env);
 // The same over the process environment (UTF-8 on every platform).
 Settings load_settings();

@@ -39,7 +39,8 @@ TEST(LoadSettings, DefaultsWhenOnlyTheRequiredVariablesAreSet) {
     EXPECT_EQ(s.secret_key, "sec");
     EXPECT_EQ(s.unsubscribe_mode, "reply");
     EXPECT_EQ(s.local_base_url, "http://127.0.0.1:8765");
-    EXPECT_EQ(s.database_url, "sqlite:///" + (platform::program_folder() / "kovanta.db").generic_string());
+    EXPECT_EQ(s.database_url,
+              "sqlite:///" + (platform::program_folder() / "kovanta.db").generic_string());
     EXPECT_EQ(s.encryption_key, derive_encryption_key("sec"));
     EXPECT_TRUE(s.mail_dry_run);
     EXPECT_TRUE(s.worker_enabled);

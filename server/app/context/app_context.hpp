@@ -1,9 +1,9 @@
 #pragma once
 // What request handlers and services share for the life of the application. Everything here is
 // immutable after start-up or thread-safe on its own.
-#include "app/db/connection_pool.hpp"
-#include "app/crypto/secrets.hpp"
 #include "app/config/env_settings.hpp"
+#include "app/crypto/secrets.hpp"
+#include "app/db/connection_pool.hpp"
 #include "leadgen/config/app_config.hpp"
 
 namespace kovanta {

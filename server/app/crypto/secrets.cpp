@@ -18,8 +18,8 @@ constexpr size_t kMaskMinCodePoints = 8;
 constexpr size_t kMaskTailCodePoints = 4;
 
 Fernet fernet_for(std::string_view secret_key, std::string_view encryption_key) {
-    const std::string key = encryption_key.empty() ? derive_encryption_key(secret_key)
-                                                   : std::string(encryption_key);
+    const std::string key =
+        encryption_key.empty() ? derive_encryption_key(secret_key) : std::string(encryption_key);
     if (!Fernet::is_valid_key(key))
         throw SettingsError("環境変数 ENCRYPTION_KEY が正しい鍵ではありません");
     return Fernet(key);

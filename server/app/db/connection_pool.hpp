@@ -15,7 +15,7 @@ class ConnectionPool;
 
 // Exclusive use of one connection until destroyed.
 class Lease {
-public:
+  public:
     Lease(ConnectionPool* pool, std::unique_ptr<SQLite::Database> connection);
     Lease(Lease&&) noexcept = default;
     Lease& operator=(Lease&&) noexcept = default;
@@ -24,13 +24,13 @@ public:
     SQLite::Database& operator*() const { return *connection_; }
     SQLite::Database* operator->() const { return connection_.get(); }
 
-private:
+  private:
     ConnectionPool* pool_;
     std::unique_ptr<SQLite::Database> connection_;
 };
 
 class ConnectionPool {
-public:
+  public:
     static constexpr int kBusyTimeoutMs = 10'000;
     static constexpr size_t kMaxIdle = 8;
 
@@ -41,7 +41,7 @@ public:
 
     const std::filesystem::path& file() const { return file_; }
 
-private:
+  private:
     friend class Lease;
     void give_back(std::unique_ptr<SQLite::Database> connection);
     std::unique_ptr<SQLite::Database> open() const;

@@ -10,7 +10,7 @@ namespace kovanta::db {
 
 struct ColumnDef {
     std::string name;
-    std::string type;        // SQL type exactly as declared, e.g. "VARCHAR(32)"
+    std::string type;  // SQL type exactly as declared, e.g. "VARCHAR(32)"
     bool nullable = false;
     bool indexed = false;    // gets ix_<table>_<column>
     std::string references;  // "table.column" for a foreign key, empty otherwise

@@ -29,8 +29,9 @@ TEST(Schema, EveryConnectionRunsWalAndForeignKeys) {
     auto connection = database.pool().acquire();
     EXPECT_EQ(connection->execAndGet("PRAGMA journal_mode").getString(), "wal");
     EXPECT_EQ(connection->execAndGet("PRAGMA foreign_keys").getInt(), 1);
-    EXPECT_EQ(connection->execAndGet("SELECT count(*) FROM sqlite_master WHERE type = 'index' AND "
-                                     "name = 'ix_companies_tenant_id'")
+    EXPECT_EQ(connection
+                  ->execAndGet("SELECT count(*) FROM sqlite_master WHERE type = 'index' AND "
+                               "name = 'ix_companies_tenant_id'")
                   .getInt(),
               1);
 }
@@ -41,10 +42,12 @@ TEST(Schema, OlderDatabaseGainsMissingColumnsAndIndexes) {
     {
         SQLite::Database old(file.string(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
         old.exec("CREATE TABLE tenants (id VARCHAR(32) NOT NULL PRIMARY KEY)");
-        old.exec("CREATE TABLE jobs (id VARCHAR(32) NOT NULL PRIMARY KEY, tenant_id VARCHAR(32) "
-                 "NOT NULL, status VARCHAR(10) NOT NULL, legacy TEXT)");
-        old.exec("CREATE TABLE messages (id VARCHAR(32) NOT NULL PRIMARY KEY, tenant_id "
-                 "VARCHAR(32) NOT NULL)");
+        old.exec(
+            "CREATE TABLE jobs (id VARCHAR(32) NOT NULL PRIMARY KEY, tenant_id VARCHAR(32) "
+            "NOT NULL, status VARCHAR(10) NOT NULL, legacy TEXT)");
+        old.exec(
+            "CREATE TABLE messages (id VARCHAR(32) NOT NULL PRIMARY KEY, tenant_id "
+            "VARCHAR(32) NOT NULL)");
         old.exec("INSERT INTO jobs VALUES ('j1', 't1', '完了', 'kept')");
     }
     ConnectionPool pool(file);
@@ -55,16 +58,19 @@ TEST(Schema, OlderDatabaseGainsMissingColumnsAndIndexes) {
         ensure_columns(*connection);  // a second start changes nothing
     }
     auto connection = pool.acquire();
-    SQLite::Statement q(*connection, "SELECT merged, legacy, typeof(merged) FROM jobs WHERE id = 'j1'");
+    SQLite::Statement q(*connection,
+                        "SELECT merged, legacy, typeof(merged) FROM jobs WHERE id = 'j1'");
     ASSERT_TRUE(q.executeStep());
     EXPECT_TRUE(q.getColumn(0).isNull());
     EXPECT_EQ(q.getColumn(1).getString(), "kept");
-    EXPECT_EQ(connection->execAndGet("SELECT type FROM pragma_table_info('jobs') WHERE name = "
-                                     "'merged'")
+    EXPECT_EQ(connection
+                  ->execAndGet("SELECT type FROM pragma_table_info('jobs') WHERE name = "
+                               "'merged'")
                   .getString(),
               "INTEGER");
-    EXPECT_EQ(connection->execAndGet("SELECT count(*) FROM sqlite_master WHERE name = "
-                                     "'ix_messages_unsubscribe_token'")
+    EXPECT_EQ(connection
+                  ->execAndGet("SELECT count(*) FROM sqlite_master WHERE name = "
+                               "'ix_messages_unsubscribe_token'")
                   .getInt(),
               1);
 }

@@ -30,7 +30,9 @@ std::string uuid4_hex() {
 
 }  // namespace
 
-std::string format_stamp(Clock::time_point t) { return platform::format_local(t, "%Y-%m-%dT%H:%M"); }
+std::string format_stamp(Clock::time_point t) {
+    return platform::format_local(t, "%Y-%m-%dT%H:%M");
+}
 
 std::string now_str() { return format_stamp(Clock::now()); }
 

@@ -12,7 +12,7 @@
 namespace kovanta::db {
 
 class UnitOfWork {
-public:
+  public:
     enum class Mode { kRead, kWrite };
 
     UnitOfWork(ConnectionPool& pool, Mode mode);
@@ -26,7 +26,7 @@ public:
     void commit();
     void rollback();
 
-private:
+  private:
     void begin();
 
     Lease lease_;

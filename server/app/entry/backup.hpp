@@ -10,7 +10,7 @@ namespace kovanta {
 
 // The data folder holds no database; the message is the one shown to the user.
 class NoDatabaseError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 

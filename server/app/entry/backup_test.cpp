@@ -13,7 +13,8 @@ namespace {
 
 std::vector<std::string> names_in(const std::filesystem::path& dir) {
     std::vector<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator(dir)) names.push_back(e.path().filename().string());
+    for (const auto& e : std::filesystem::directory_iterator(dir))
+        names.push_back(e.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -61,14 +62,15 @@ TEST(Backup, PrunesOldestByNameAndLeavesOtherFiles) {
     const auto file = backup(database.dir(), 14, at(5, 9, 30));
     EXPECT_EQ(file.filename(), "kovanta-20260105-0930.db");
     const auto names = names_in(backups);
-    EXPECT_EQ(names.size(), 16u);  // 14 backups + 2 other files
+    EXPECT_EQ(names.size(), 16u);                          // 14 backups + 2 other files
     EXPECT_EQ(names.front(), "kovanta-20251208-0300.db");  // the 7 oldest are gone
     EXPECT_NE(std::find(names.begin(), names.end(), "kovanta-20260105-0930.db"), names.end());
     EXPECT_NE(std::find(names.begin(), names.end(), "notes.txt"), names.end());
 
     SQLite::Database copy(file.string(), SQLite::OPEN_READONLY);
     EXPECT_EQ(copy.execAndGet("PRAGMA integrity_check").getString(), "ok");
-    EXPECT_GT(copy.execAndGet("SELECT count(*) FROM sqlite_master WHERE name = 'companies'").getInt(), 0);
+    EXPECT_GT(
+        copy.execAndGet("SELECT count(*) FROM sqlite_master WHERE name = 'companies'").getInt(), 0);
 }
 
 TEST(Backup, SameMinuteReplacesAndKeepZeroKeepsAll) {
@@ -76,9 +78,10 @@ TEST(Backup, SameMinuteReplacesAndKeepZeroKeepsAll) {
     backup(database.dir(), 0, at(5, 9, 30, 1));
     {
         auto connection = database.pool().acquire();
-        connection->exec("INSERT INTO tenants (id, name, address, phone, email, setup_done, rules, "
-                         "budget, options, created_at) VALUES ('t', 'later', '', '', '', 0, '{}', "
-                         "'{}', '{}', '')");
+        connection->exec(
+            "INSERT INTO tenants (id, name, address, phone, email, setup_done, rules, "
+            "budget, options, created_at) VALUES ('t', 'later', '', '', '', 0, '{}', "
+            "'{}', '{}', '')");
     }
     const auto file = backup(database.dir(), 0, at(5, 9, 30, 50));
     EXPECT_EQ(names_in(database.dir() / "backups").size(), 1u);
@@ -92,8 +95,9 @@ TEST(Backup, DamagedCopyIsNeitherKeptNorCounted) {
     {
         SQLite::Database db(source.string(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
         db.exec("CREATE TABLE t (x TEXT)");
-        db.exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
-                "INSERT INTO t SELECT printf('%0100d', i) FROM n");
+        db.exec(
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+            "INSERT INTO t SELECT printf('%0100d', i) FROM n");
     }
     {
         std::fstream file(source, std::ios::in | std::ios::out | std::ios::binary);

@@ -3,8 +3,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/crypto/random.hpp"
 #include "app/config/env_settings.hpp"
+#include "app/crypto/random.hpp"
 #include "leadgen/text/trim.hpp"
 #include "platform/environment.hpp"
 #include "platform/files.hpp"
@@ -29,8 +29,9 @@ std::string shell_and_dev_origins() {
 
 std::filesystem::path default_data_dir() {
     const auto local = platform::get_env("LOCALAPPDATA");
-    const std::filesystem::path base =
-        local && !local->empty() ? std::filesystem::path(*local) : platform::local_app_data_fallback();
+    const std::filesystem::path base = local && !local->empty()
+                                           ? std::filesystem::path(*local)
+                                           : platform::local_app_data_fallback();
     return base / "Kovanta";
 }
 

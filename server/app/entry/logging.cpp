@@ -4,7 +4,6 @@
 #include <spdlog/sinks/stdout_sinks.h>
 #include <spdlog/spdlog.h>
 
-
 #include "leadgen/log/line_format.hpp"
 
 namespace kovanta {

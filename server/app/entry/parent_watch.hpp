@@ -4,8 +4,8 @@
 namespace kovanta {
 
 // Starts the "parent-watch" thread: it tests the process at once and then every 2 seconds, and
-// when it is gone logs "アプリが終了したためサーバーを終了します" and ends this process with status 0 without
-// the orderly shutdown (every change is already committed). The thread touches no data.
+// when it is gone logs "アプリが終了したためサーバーを終了します" and ends this process with status
+// 0 without the orderly shutdown (every change is already committed). The thread touches no data.
 void start_parent_watch(platform::ProcessId parent);
 
 }  // namespace kovanta

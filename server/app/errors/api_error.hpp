@@ -8,12 +8,12 @@
 namespace kovanta {
 
 class ApiError : public std::runtime_error {
-public:
+  public:
     ApiError(int status, const std::string& detail) : std::runtime_error(detail), status_(status) {}
     int status() const { return status_; }
     const char* detail() const { return what(); }
 
-private:
+  private:
     int status_;
 };
 
@@ -25,12 +25,12 @@ struct Problem {
 };
 
 class ValidationError : public std::runtime_error {
-public:
+  public:
     explicit ValidationError(std::vector<Problem> problems)
         : std::runtime_error("入力内容に誤りがあります"), problems_(std::move(problems)) {}
     const std::vector<Problem>& problems() const { return problems_; }
 
-private:
+  private:
     std::vector<Problem> problems_;
 };
 

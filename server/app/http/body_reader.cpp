@@ -3,8 +3,8 @@
 #include <climits>
 #include <cmath>
 
-#include "leadgen/text/utf8.hpp"
 #include "leadgen/text/joined.hpp"
+#include "leadgen/text/utf8.hpp"
 
 namespace kovanta {
 
@@ -41,16 +41,17 @@ std::string at_most(long long max) { return std::to_string(max) + " 以下で指
 
 BodyReader::BodyReader(std::string_view body) {
     if (nesting_exceeds(body, kMaxDepth)) {
-        problems_.push_back({nlohmann::json::array({"body"}), "JSON の入れ子が深すぎます",
-                             "json_too_deep"});
+        problems_.push_back(
+            {nlohmann::json::array({"body"}), "JSON の入れ子が深すぎます", "json_too_deep"});
         return;
     }
     body_ = nlohmann::json::parse(body, nullptr, false);
     if (body_.is_discarded()) {
-        problems_.push_back({nlohmann::json::array({"body"}), "JSON として読めません", "json_invalid"});
-    } else if (!body_.is_object()) {
         problems_.push_back(
-            {nlohmann::json::array({"body"}), "JSON オブジェクトで送ってください", "model_attributes_type"});
+            {nlohmann::json::array({"body"}), "JSON として読めません", "json_invalid"});
+    } else if (!body_.is_object()) {
+        problems_.push_back({nlohmann::json::array({"body"}), "JSON オブジェクトで送ってください",
+                             "model_attributes_type"});
     } else {
         usable_ = true;
     }
@@ -70,9 +71,7 @@ const nlohmann::json* BodyReader::field_value(const std::string& field, bool req
     return &*it;
 }
 
-bool BodyReader::has(const std::string& field) const {
-    return usable_ && body_.contains(field);
-}
+bool BodyReader::has(const std::string& field) const { return usable_ && body_.contains(field); }
 
 std::string BodyReader::text(const std::string& field, std::optional<std::string> fallback,
                              size_t max_chars) {
@@ -84,7 +83,8 @@ std::string BodyReader::text(const std::string& field, std::optional<std::string
     }
     auto value = v->get<std::string>();
     if (max_chars && leadgen::utf8_length(value) > max_chars) {
-        problem(field, std::to_string(max_chars) + " 文字以内で指定してください", "string_too_long");
+        problem(field, std::to_string(max_chars) + " 文字以内で指定してください",
+                "string_too_long");
     }
     return value;
 }
@@ -112,7 +112,8 @@ long long BodyReader::integer(const std::string& field, std::optional<long long>
         return fallback.value_or(0);
     }
     if (range && value < range->min) {
-        problem(field, std::to_string(range->min) + " 以上で指定してください", "greater_than_equal");
+        problem(field, std::to_string(range->min) + " 以上で指定してください",
+                "greater_than_equal");
     } else if (range && value > range->max) {
         problem(field, at_most(range->max), "less_than_equal");
     }
@@ -149,7 +150,8 @@ std::string BodyReader::choice(const std::string& field, const std::vector<std::
             if (a == value) return value;
         }
     }
-    problem(field, "次のいずれかを指定してください: " + leadgen::joined(allowed, ", "), "literal_error");
+    problem(field, "次のいずれかを指定してください: " + leadgen::joined(allowed, ", "),
+            "literal_error");
     return fallback.value_or("");
 }
 

@@ -22,7 +22,7 @@ struct IntRange {
 };
 
 class BodyReader {
-public:
+  public:
     // Deeper nesting than any request needs is refused as a whole (422).
     static constexpr int kMaxDepth = 16;
 
@@ -36,9 +36,9 @@ public:
     bool boolean(const std::string& field, std::optional<bool> fallback = std::nullopt);
     std::string choice(const std::string& field, const std::vector<std::string>& allowed,
                        std::optional<std::string> fallback = std::nullopt);
-    std::vector<std::string> text_list(const std::string& field,
-                                       std::optional<std::vector<std::string>> fallback =
-                                           std::vector<std::string>{});
+    std::vector<std::string> text_list(
+        const std::string& field,
+        std::optional<std::vector<std::string>> fallback = std::vector<std::string>{});
     // Absent or null: nothing (no change); otherwise the value, checked like the others.
     std::optional<std::string> optional_text(const std::string& field);
     std::optional<bool> optional_boolean(const std::string& field);
@@ -54,7 +54,7 @@ public:
 
     const nlohmann::json& json() const { return body_; }
 
-private:
+  private:
     // The field's value, or nullptr when absent (recording "missing" when required).
     const nlohmann::json* field_value(const std::string& field, bool required);
     void problem(const std::string& field, std::string msg, std::string type);

@@ -10,7 +10,8 @@ std::vector<std::string> problem_types(BodyReader& body) {
         body.finish();
     } catch (const ValidationError& e) {
         std::vector<std::string> types;
-        for (const auto& p : e.problems()) types.push_back(p.loc.back().get<std::string>() + ":" + p.type);
+        for (const auto& p : e.problems())
+            types.push_back(p.loc.back().get<std::string>() + ":" + p.type);
         return types;
     }
     return {};
@@ -24,10 +25,10 @@ TEST(BodyReader, CollectsEveryProblemBeforeAnswering) {
     body.choice("kind", {"daily", "weekly"});
     body.boolean("on", false);
     body.text_list("tags");
-    EXPECT_EQ(problem_types(body),
-              (std::vector<std::string>{"name:string_type", "missing:missing",
-                                        "perDay:less_than_equal", "kind:literal_error",
-                                        "on:bool_type", "tags:list_type"}));
+    EXPECT_EQ(
+        problem_types(body),
+        (std::vector<std::string>{"name:string_type", "missing:missing", "perDay:less_than_equal",
+                                  "kind:literal_error", "on:bool_type", "tags:list_type"}));
 }
 
 TEST(BodyReader, ValuesAndDefaults) {

@@ -48,8 +48,7 @@ Answer refuse(httplib::Response& res, int status, const char* detail) {
 void install_request_gate(httplib::Server& server, GateRules rules) {
     server.set_payload_max_length(std::max(rules.upload_max_bytes, rules.body_max_bytes));
     auto shared = std::make_shared<const GateRules>(std::move(rules));
-    server.set_pre_routing_handler([shared](const httplib::Request& req,
-                                            httplib::Response& res) {
+    server.set_pre_routing_handler([shared](const httplib::Request& req, httplib::Response& res) {
         const GateRules& r = *shared;
         if (!own_host(req.get_header_value("Host"), r.port)) {
             return refuse(res, 403, "このアドレスからの接続は受け付けていません");
@@ -68,7 +67,8 @@ void install_request_gate(httplib::Server& server, GateRules rules) {
         const auto limit = upload ? r.upload_max_bytes : r.body_max_bytes;
         const auto length = declared_length(req);
         if (length && *length > limit) {
-            return refuse(res, 413, upload ? r.upload_too_large.c_str() : "リクエストが大きすぎます");
+            return refuse(res, 413,
+                          upload ? r.upload_too_large.c_str() : "リクエストが大きすぎます");
         }
         return Answer::Unhandled;
     });

@@ -68,8 +68,8 @@ void install_fallback_answers(httplib::Server& server) {
                                                      httplib::Response& res) -> Answer {
         // Our own error answers already carry a JSON body.
         if (res.has_header("Content-Type")) return Answer::Unhandled;
-        const char* detail = res.status == 404 ? "指定されたページが見つかりません"
-                                               : "この操作には対応していません";
+        const char* detail =
+            res.status == 404 ? "指定されたページが見つかりません" : "この操作には対応していません";
         send_error(res, res.status, detail);
         return Answer::Handled;
     };

@@ -17,7 +17,7 @@ using PublicHandler = std::function<void(const httplib::Request&, httplib::Respo
 using CtxHandler = std::function<void(Ctx&, const httplib::Request&, httplib::Response&)>;
 
 class Router {
-public:
+  public:
     Router(httplib::Server& server, db::ConnectionPool& pool, std::string token);
 
     void get_public(const std::string& pattern, PublicHandler handler);
@@ -27,7 +27,7 @@ public:
     void patch(const std::string& pattern, CtxHandler handler);
     void del(const std::string& pattern, CtxHandler handler);
 
-private:
+  private:
     httplib::Server::Handler guarded(PublicHandler handler) const;
     httplib::Server::Handler protect(CtxHandler handler, db::UnitOfWork::Mode mode);
 

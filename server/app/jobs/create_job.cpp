@@ -7,9 +7,8 @@
 namespace kovanta {
 
 db::Job create_job(db::UnitOfWork& uow, const std::string& tenant_id, const std::string& user_id,
-                   const std::string& user_name, const std::string& kind,
-                   const std::string& source, const std::string& condition,
-                   JobParams params) {
+                   const std::string& user_name, const std::string& kind, const std::string& source,
+                   const std::string& condition, JobParams params) {
     db::Job job;
     job.id = new_id();
     job.tenant_id = tenant_id;

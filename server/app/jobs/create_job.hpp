@@ -12,8 +12,7 @@ namespace kovanta {
 inline constexpr std::size_t kConditionMax = 300;  // characters kept in the row
 
 db::Job create_job(db::UnitOfWork& uow, const std::string& tenant_id, const std::string& user_id,
-                   const std::string& user_name, const std::string& kind,
-                   const std::string& source, const std::string& condition,
-                   JobParams params);
+                   const std::string& user_name, const std::string& kind, const std::string& source,
+                   const std::string& condition, JobParams params);
 
 }  // namespace kovanta

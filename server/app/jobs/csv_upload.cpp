@@ -22,8 +22,8 @@ bool is_utf8_name(std::string encoding) {
 
 std::string key_of(const std::string& header) {
     static const std::map<std::string, std::string> aliases = {
-        {"企業名", "name"},    {"会社名", "name"},       {"住所", "address"}, {"所在地", "address"},
-        {"電話番号", "phone"}, {"電話", "phone"},        {"URL", "url"},      {"ホームページ", "url"},
+        {"企業名", "name"},    {"会社名", "name"}, {"住所", "address"}, {"所在地", "address"},
+        {"電話番号", "phone"}, {"電話", "phone"},  {"URL", "url"},      {"ホームページ", "url"},
         {"業種", "industry"},  {"メモ", "memo"}};
     std::string trimmed = leadgen::trim(header);
     const auto it = aliases.find(trimmed);

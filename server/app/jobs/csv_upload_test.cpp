@@ -20,7 +20,9 @@ int status_of(const std::function<void()>& action) {
 
 TEST(CsvUpload, EncodingsAreTriedInTurn) {
     // 会社名,所在地 in Shift_JIS, then one row: 浪速,大阪
-    const std::string sjis = "\x89\xEF\x8E\xD0\x96\xBC,\x8F\x8A\x8D\xDD\x92\x6E\r\n\x98\x51\x91\xAC,\x91\xE5\x8D\xE3\r\n";
+    const std::string sjis =
+        "\x89\xEF\x8E\xD0\x96\xBC,\x8F\x8A\x8D\xDD\x92\x6E\r\n\x98\x51\x91\xAC,"
+        "\x91\xE5\x8D\xE3\r\n";
     EXPECT_EQ(decode_upload(sjis, "auto"), "会社名,所在地\r\n浪速,大阪\r\n");
     EXPECT_EQ(decode_upload(sjis, "cp932"), "会社名,所在地\r\n浪速,大阪\r\n");
     EXPECT_EQ(decode_upload("\xEF\xBB\xBF企業名\n", "auto"), "企業名\n");
@@ -39,9 +41,13 @@ TEST(CsvUpload, RowsByAliasTrimmedAndPadded) {
         ",名無し\n"
         "短い会社\n");
     ASSERT_EQ(rows.size(), 2u);
-    EXPECT_EQ(rows[0], (json{{"name", "浪速, 商事"}, {"address", "大阪市"}, {"phone", "06-1"},
-                             {"url", "https://n.jp/"}, {"industry", "商社"},
-                             {"memo", "一行目\n二行目"}, {"担当", "田中"}}));
+    EXPECT_EQ(rows[0], (json{{"name", "浪速, 商事"},
+                             {"address", "大阪市"},
+                             {"phone", "06-1"},
+                             {"url", "https://n.jp/"},
+                             {"industry", "商社"},
+                             {"memo", "一行目\n二行目"},
+                             {"担当", "田中"}}));
     EXPECT_EQ(rows[1]["name"], "短い会社");
     EXPECT_EQ(rows[1]["address"], "");
 

@@ -13,7 +13,8 @@ int enqueue_due_schedules(db::UnitOfWork& uow, std::optional<LocalMoment> now) {
     int registered = 0;
     for (auto schedule : db::due_schedules(uow.db(), local_stamp(moment))) {
         schedule.last_run_at = now_str();
-        schedule.next_run_at = next_run(schedule.frequency, schedule.weekday, schedule.time, moment);
+        schedule.next_run_at =
+            next_run(schedule.frequency, schedule.weekday, schedule.time, moment);
         const auto tenant = db::find_tenant(uow.db(), schedule.tenant_id);
         if (tenant && !tenant->suspended) {
             try {
@@ -29,10 +30,10 @@ int enqueue_due_schedules(db::UnitOfWork& uow, std::optional<LocalMoment> now) {
                 ++registered;
             } catch (const JobRequestError& refused) {
                 schedule.last_result = std::string("実行できませんでした: ") + refused.what();
-                log_activity(uow, schedule.tenant_id, std::nullopt, "収集",
-                             "定期実行「" + schedule.name + "」を実行できませんでした: " +
-                                 refused.what(),
-                             kSystemUser);
+                log_activity(
+                    uow, schedule.tenant_id, std::nullopt, "収集",
+                    "定期実行「" + schedule.name + "」を実行できませんでした: " + refused.what(),
+                    kSystemUser);
             }
         }
         db::update_schedule(uow.db(), schedule);

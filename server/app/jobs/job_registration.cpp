@@ -37,8 +37,7 @@ db::Job create_csv_job(Ctx& ctx, const CsvUpload& upload) {
             ai = false;
         }
     }
-    const std::string condition =
-        upload.filename + "（" + std::to_string(rows.size()) + "行）";
+    const std::string condition = upload.filename + "（" + std::to_string(rows.size()) + "行）";
     if (rows.size() > kUploadMaxRows) rows.resize(kUploadMaxRows);
     CsvParams csv{upload.filename, {}};
     for (const auto& row : rows) csv.rows.push_back(csv_row_of(row));

@@ -5,19 +5,18 @@
 
 #include "app/db/records/credential.hpp"
 #include "app/jobs/json_fields.hpp"
-#include "leadgen/text/trim.hpp"
 #include "leadgen/text/joined.hpp"
+#include "leadgen/text/trim.hpp"
 
 namespace kovanta {
 
 namespace {
 
-using nlohmann::json;
 using json_fields::flag;
 using json_fields::text;
 using json_fields::texts;
 using json_fields::whole;
-
+using nlohmann::json;
 
 std::vector<std::string> cleaned(const std::vector<std::string>& items) {
     std::vector<std::string> out;
@@ -92,8 +91,8 @@ BuiltRequest build_nta(db::UnitOfWork& uow, const std::string& tenant_id, const 
     }
     JobParams params{RegistryParams{prefecture, triggers, days, code->second, process_codes},
                      flag(raw, "ai", true), text(raw, "profileId", ""), ""};
-    std::string condition =
-        prefecture + " / " + leadgen::joined(triggers, "・") + " / 過去" + std::to_string(days) + "日";
+    std::string condition = prefecture + " / " + leadgen::joined(triggers, "・") + " / 過去" +
+                            std::to_string(days) + "日";
     return {std::move(condition), std::move(params)};
 }
 
@@ -113,8 +112,8 @@ BuiltRequest build_news(db::UnitOfWork& uow, const std::string& tenant_id, const
 
     JobParams params{NewsParams{areas, events, period}, flag(raw, "ai", true),
                      text(raw, "profileId", ""), ""};
-    std::string condition = "ニュース / " + leadgen::joined(areas, "・") + " / " + leadgen::joined(events, "・") +
-                            " / " + news_periods().at(period);
+    std::string condition = "ニュース / " + leadgen::joined(areas, "・") + " / " +
+                            leadgen::joined(events, "・") + " / " + news_periods().at(period);
     return {std::move(condition), std::move(params)};
 }
 

@@ -15,7 +15,7 @@ namespace kovanta {
 
 // A request that cannot be accepted; the message is a whole sentence shown to the user as is.
 class JobRequestError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 

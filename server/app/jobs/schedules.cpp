@@ -29,7 +29,8 @@ void apply(Ctx& ctx, db::Schedule& schedule, const ScheduleIn& in) {
     schedule.weekday = in.weekday;
     schedule.time = in.time;
     schedule.enabled = in.enabled;
-    schedule.next_run_at = in.enabled ? next_run(in.frequency, in.weekday, in.time, local_now()) : "";
+    schedule.next_run_at =
+        in.enabled ? next_run(in.frequency, in.weekday, in.time, local_now()) : "";
 }
 
 db::Schedule existing(Ctx& ctx, const std::string& id) {

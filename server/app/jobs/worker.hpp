@@ -26,7 +26,7 @@ struct WorkerSteps {
 };
 
 class Worker {
-public:
+  public:
     Worker(db::ConnectionPool& pool, std::chrono::milliseconds interval, WorkerSteps steps = {});
     Worker(const Worker&) = delete;
     Worker& operator=(const Worker&) = delete;
@@ -46,7 +46,7 @@ public:
     // True from stop() until the next start(); jobs read it between their network steps.
     const std::atomic<bool>& stopping() const { return stopping_; }
 
-private:
+  private:
     void loop();
 
     db::ConnectionPool& pool_;

@@ -52,22 +52,25 @@ TEST(DueSchedules, MissedRunsCollapseIntoOneJob) {
     EXPECT_EQ(reread(database, due).next_run_at, "2026-12-17T07:00");
     EXPECT_EQ(reread(database, due).last_result, "ジョブを登録しました");
     EXPECT_EQ(reread(database, later).last_result, "");
-    EXPECT_EQ(database.count("SELECT count(*) FROM jobs WHERE status = '待機中' AND "
-                             "user = '定期実行（朝の収集）' AND condition = '税理士 × 1地域 × 1ページ'"),
-              1);
+    EXPECT_EQ(
+        database.count("SELECT count(*) FROM jobs WHERE status = '待機中' AND "
+                       "user = '定期実行（朝の収集）' AND condition = '税理士 × 1地域 × 1ページ'"),
+        1);
     EXPECT_EQ(database.text("SELECT json_extract(params, '$.userId') FROM jobs"),
               database.user_id());
 }
 
 TEST(DueSchedules, ScheduleThatCannotRunSaysWhyAndWaitsForItsNextRun) {
-    testing::JobsDatabase database(std::vector<std::string>{"gemini"});  // the Serper key was deleted
+    testing::JobsDatabase database(
+        std::vector<std::string>{"gemini"});  // the Serper key was deleted
     const auto s = daily_places(database, "朝の収集", "2026-12-16T07:00");
 
     EXPECT_EQ(enqueue(database, kNine), 0);
 
     const auto after = reread(database, s);
     EXPECT_EQ(after.last_result,
-              "実行できませんでした: Serper のAPIキーが未登録です（設定 → 外部サービスで登録してください）");
+              "実行できませんでした: Serper のAPIキーが未登録です（設定 → "
+              "外部サービスで登録してください）");
     EXPECT_EQ(after.next_run_at, "2026-12-17T07:00");
     EXPECT_EQ(database.count("SELECT count(*) FROM jobs"), 0);
     EXPECT_EQ(database.count("SELECT count(*) FROM activities WHERE user = 'システム' AND detail "
@@ -92,8 +95,9 @@ std::string register_job(testing::JobsDatabase& database, const std::string& con
                          const std::string& status = "待機中",
                          const std::string& registered_at = "2026-12-16T09:00") {
     db::UnitOfWork uow(database.pool(), db::UnitOfWork::Mode::kWrite);
-    auto job = create_job(uow, database.tenant_id(), database.user_id(), "担当", "collect",
-                          "マップ検索", condition, read_job_params("マップ検索", nlohmann::json::object()));
+    auto job =
+        create_job(uow, database.tenant_id(), database.user_id(), "担当", "collect", "マップ検索",
+                   condition, read_job_params("マップ検索", nlohmann::json::object()));
     SQLite::Statement q(uow.db(), "UPDATE jobs SET status = ?, started_at = ? WHERE id = ?");
     q.bind(1, status);
     q.bind(2, registered_at);
@@ -140,7 +144,9 @@ TEST(Worker, StartPutsInterruptedJobsBackAndRunsThem) {
         Worker worker(database.pool(), milliseconds(10), recording(ran));
         worker.start();
         EXPECT_TRUE(worker.running());
-        for (int i = 0; i < 500 && database.count("SELECT count(*) FROM jobs WHERE status = '完了'") == 0; ++i) {
+        for (int i = 0;
+             i < 500 && database.count("SELECT count(*) FROM jobs WHERE status = '完了'") == 0;
+             ++i) {
             std::this_thread::sleep_for(milliseconds(10));
         }
         worker.stop();
@@ -154,7 +160,9 @@ TEST(Worker, StartsAgainAfterStopAndRunsWhatWaits) {
     std::vector<std::string> ran;
     Worker worker(database.pool(), milliseconds(10), recording(ran));
     const auto finished = [&](int n) {
-        for (int i = 0; i < 500 && database.count("SELECT count(*) FROM jobs WHERE status = '完了'") < n; ++i) {
+        for (int i = 0;
+             i < 500 && database.count("SELECT count(*) FROM jobs WHERE status = '完了'") < n;
+             ++i) {
             std::this_thread::sleep_for(milliseconds(10));
         }
         return database.count("SELECT count(*) FROM jobs WHERE status = '完了'");

@@ -81,7 +81,8 @@ std::vector<leadgen::Lead> csv_rows(const CsvParams& params) {
 std::vector<leadgen::Lead> collect_leads(const std::string& source, const JobParams& params,
                                          const leadgen::AppConfig& config,
                                          leadgen::UsageTracker& tracker) {
-    if (const auto* p = std::get_if<PlacesParams>(&params.source)) return places(*p, config, tracker);
+    if (const auto* p = std::get_if<PlacesParams>(&params.source))
+        return places(*p, config, tracker);
     if (const auto* p = std::get_if<NewsParams>(&params.source)) return news(*p, config, tracker);
     if (const auto* p = std::get_if<RegistryParams>(&params.source)) {
         return registry(*p, config, tracker);

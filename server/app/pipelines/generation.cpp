@@ -75,8 +75,7 @@ std::optional<Writer> build_writer(const leadgen::AppConfig& config, leadgen::Us
         std::make_shared<leadgen::HttpSession>(leadgen::create_session(leadgen::kApiUserAgent)),
         config.secrets.gemini_api_key, config.generation.model,
         leadgen::gemini_options(config.generation, &tracker));
-    w.writer =
-        std::make_unique<leadgen::MessageWriter>(*w.client, my_company, config.generation);
+    w.writer = std::make_unique<leadgen::MessageWriter>(*w.client, my_company, config.generation);
     return w;
 }
 
@@ -95,16 +94,16 @@ int save_generation(db::UnitOfWork& uow, db::Company& company,
     int added = 0;
     const auto email_body = field(result.messages, "email_body");
     if (!company.emails.empty() && !email_body.empty()) {
-        db::insert_message(uow.db(), draft(company, "email", company.emails.front(),
-                                           field(result.messages, "email_subject"), email_body,
-                                           profile_id));
+        db::insert_message(uow.db(),
+                           draft(company, "email", company.emails.front(),
+                                 field(result.messages, "email_subject"), email_body, profile_id));
         ++added;
     }
     const auto form_body = field(result.messages, "form_body");
     if (!company.forms.empty() && !form_body.empty()) {
-        db::insert_message(uow.db(), draft(company, "form", company.forms.front(),
-                                           field(result.messages, "form_subject"), form_body,
-                                           profile_id));
+        db::insert_message(uow.db(),
+                           draft(company, "form", company.forms.front(),
+                                 field(result.messages, "form_subject"), form_body, profile_id));
         ++added;
     }
     return added;
@@ -133,8 +132,8 @@ void generate_for(db::UnitOfWork& uow, leadgen::MessageWriter& writer, db::Compa
                  user);
 }
 
-void run_generate(db::UnitOfWork& uow, db::Job& job, const JobParams& params, const db::Tenant& tenant,
-                  const JobEnvironment& environment) {
+void run_generate(db::UnitOfWork& uow, db::Job& job, const JobParams& params,
+                  const db::Tenant& tenant, const JobEnvironment& environment) {
     const auto config = runtime_config(uow, environment.secrets, environment.base_config, tenant);
     leadgen::UsageTracker tracker(config.pricing);
     UsageSink sink(job, tracker);
@@ -148,7 +147,8 @@ void run_generate(db::UnitOfWork& uow, db::Job& job, const JobParams& params, co
     leadgen::WebScraper scraper(config.scraper);
 
     const auto* generation = std::get_if<GenerationParams>(&params.source);
-    const std::vector<std::string> ids = generation ? generation->company_ids : std::vector<std::string>{};
+    const std::vector<std::string> ids =
+        generation ? generation->company_ids : std::vector<std::string>{};
     job.total = static_cast<long long>(ids.size());
     db::update_job_progress(uow.db(), job);
     uow.commit();

@@ -43,7 +43,7 @@ int save_generation(db::UnitOfWork& uow, db::Company& company,
                     const leadgen::GenerationResult& result, const std::string& profile_id);
 
 // The body of a generation job.
-void run_generate(db::UnitOfWork& uow, db::Job& job, const JobParams& params, const db::Tenant& tenant,
-                  const JobEnvironment& environment);
+void run_generate(db::UnitOfWork& uow, db::Job& job, const JobParams& params,
+                  const db::Tenant& tenant, const JobEnvironment& environment);
 
 }  // namespace kovanta

@@ -5,11 +5,11 @@
 #include <cstdio>
 
 #include "app/access/activity_log.hpp"
-#include "app/policy/sending_rules.hpp"
 #include "app/db/stamps.hpp"
 #include "app/pipelines/generation.hpp"
 #include "app/pipelines/run_collect.hpp"
 #include "app/pipelines/usage_sink.hpp"
+#include "app/policy/sending_rules.hpp"
 #include "leadgen/text/utf8.hpp"
 
 namespace kovanta {

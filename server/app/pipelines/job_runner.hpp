@@ -15,14 +15,14 @@ namespace kovanta {
 
 // Ends a job early: stopped by the user or by the month's budget.
 class JobStopped : public std::runtime_error {
-public:
+  public:
     JobStopped() : std::runtime_error("停止") {}
 };
 
 // Ends a job early because the server is shutting down: it goes back to waiting and runs again
 // from its first lead at the next start.
 class JobInterrupted : public std::runtime_error {
-public:
+  public:
     JobInterrupted() : std::runtime_error("中断") {}
 };
 
@@ -43,7 +43,6 @@ std::optional<db::ServiceProfile> job_profile(db::UnitOfWork& uow, const db::Job
                                               const JobParams& params);
 
 // The user who registered the job, when there is one.
-std::optional<db::User> job_owner(db::UnitOfWork& uow, const db::Job& job,
-                                  const JobParams& params);
+std::optional<db::User> job_owner(db::UnitOfWork& uow, const db::Job& job, const JobParams& params);
 
 }  // namespace kovanta

@@ -20,19 +20,21 @@ namespace {
 using nlohmann::json;
 
 class PipelinesTest : public ::testing::Test {
-protected:
-  // The fixture sites and the paid services' doubles, cleared for each test.
-  static fakes::FakesProcess& fakes() { return testing::shared_fakes(); }
+  protected:
+    // The fixture sites and the paid services' doubles, cleared for each test.
+    static fakes::FakesProcess& fakes() { return testing::shared_fakes(); }
 
-  static void SetUpTestSuite() {
-      for (const char* service : {"KOVANTA_SERPER_URL", "KOVANTA_GEMINI_URL", "KOVANTA_NTA_URL"}) {
-          platform::set_env(service, fakes().base_url());
-      }
-      // The fixture sites live on loopback, which site clients refuse without the test switch.
-      platform::set_env("KOVANTA_ALLOW_INTERNAL_SITES", "1");
-  }
+    static void SetUpTestSuite() {
+        for (const char* service :
+             {"KOVANTA_SERPER_URL", "KOVANTA_GEMINI_URL", "KOVANTA_NTA_URL"}) {
+            platform::set_env(service, fakes().base_url());
+        }
+        // The fixture sites live on loopback, which site clients refuse without the test switch.
+        platform::set_env("KOVANTA_ALLOW_INTERNAL_SITES", "1");
+    }
 
-    PipelinesTest() : database_(std::vector<std::string>{}), box_(testing::secret_box_for("pipeline-test")) {
+    PipelinesTest()
+        : database_(std::vector<std::string>{}), box_(testing::secret_box_for("pipeline-test")) {
         fakes().reset();
         base_.scraper.sleep_seconds = 0;
         base_.search.request_interval_seconds = 0;
@@ -87,8 +89,8 @@ protected:
 
 json place(const std::string& cid, const std::string& title, const std::string& phone,
            const std::string& website, const std::string& address) {
-    return {{"cid", cid}, {"title", title}, {"phoneNumber", phone}, {"website", website},
-            {"address", address}, {"category", "商社"}};
+    return {{"cid", cid},         {"title", title},     {"phoneNumber", phone},
+            {"website", website}, {"address", address}, {"category", "商社"}};
 }
 
 TEST_F(PipelinesTest, MapJobSkipsMergesAndStoresWithAnalysisAndDrafts) {
@@ -98,10 +100,11 @@ TEST_F(PipelinesTest, MapJobSkipsMergesAndStoresWithAnalysisAndDrafts) {
     const auto by_site = company("サイトで一致する会社", {}, kobe);
     company("取得済みの会社", {}, "", "place:999");
     // What an earlier reading found for the company the Kobe lead merges into.
-    database_.exec("INSERT INTO email_sources (id, tenant_id, company_id, email, page_url, found_at) "
-                   "VALUES ('earlier', ?, ?, 'old@kobe-test-shoji.co.jp', "
-                   "'https://kobe.example/contact', '2025-04-01T10:00')",
-                   database_.tenant_id(), by_site);
+    database_.exec(
+        "INSERT INTO email_sources (id, tenant_id, company_id, email, page_url, found_at) "
+        "VALUES ('earlier', ?, ?, 'old@kobe-test-shoji.co.jp', "
+        "'https://kobe.example/contact', '2025-04-01T10:00')",
+        database_.tenant_id(), by_site);
     fakes().set_config(
         {{"serper",
           {{"places",
@@ -118,8 +121,11 @@ TEST_F(PipelinesTest, MapJobSkipsMergesAndStoresWithAnalysisAndDrafts) {
                                  {"snippet", "兵庫県神戸市中央区"}}})}}}}}});
 
     const auto job = run("collect", "マップ検索",
-                         {{"keywords", {"商社"}}, {"areas", {"神戸市"}}, {"pages", 1},
-                          {"ai", true}, {"profileId", ""}});
+                         {{"keywords", {"商社"}},
+                          {"areas", {"神戸市"}},
+                          {"pages", 1},
+                          {"ai", true},
+                          {"profileId", ""}});
 
     EXPECT_EQ(job.status, "完了") << job.error;
     EXPECT_EQ(job.error, "");
@@ -150,7 +156,8 @@ TEST_F(PipelinesTest, MapJobSkipsMergesAndStoresWithAnalysisAndDrafts) {
     EXPECT_TRUE(json::parse(q.getColumn(3).getString()).contains("summary"));
     EXPECT_TRUE(json::parse(q.getColumn(4).getString()).contains("opening"));
     EXPECT_GT(q.getColumn(5).getDouble(), 0.0);
-    EXPECT_EQ(json::parse(q.getColumn(6).getString()), json::array({"sales@osaka-test-shoji.co.jp"}));
+    EXPECT_EQ(json::parse(q.getColumn(6).getString()),
+              json::array({"sales@osaka-test-shoji.co.jp"}));
     q.reset();
 
     // Each address read from a site keeps its page and the day of the reading; the merged
@@ -158,7 +165,8 @@ TEST_F(PipelinesTest, MapJobSkipsMergesAndStoresWithAnalysisAndDrafts) {
     const std::string today = now_str().substr(0, 10);
     const auto sources = [&](const std::string& company_id) {
         std::vector<std::string> rows;
-        for (const auto& s : db::list_email_sources(reader.db(), database_.tenant_id(), company_id)) {
+        for (const auto& s :
+             db::list_email_sources(reader.db(), database_.tenant_id(), company_id)) {
             rows.push_back(s.email + " " + s.page_url + " " +
                            (s.found_at.starts_with(today) ? "today" : s.found_at));
         }
@@ -205,9 +213,9 @@ TEST_F(PipelinesTest, RunAgainSharesOnlyWhatItSpentItself) {
     db::Job job;
     {
         db::UnitOfWork uow(database_.pool(), db::UnitOfWork::Mode::kWrite);
-        job = create_job(uow, database_.tenant_id(), database_.user_id(), "担当者", "collect",
-                         "マップ検索", "条件",
-                         read_job_params("マップ検索", {{"keywords", {"商社"}}, {"areas", {"神戸市"}}}));
+        job = create_job(
+            uow, database_.tenant_id(), database_.user_id(), "担当者", "collect", "マップ検索",
+            "条件", read_job_params("マップ検索", {{"keywords", {"商社"}}, {"areas", {"神戸市"}}}));
         job.cost_jpy = 500.0;  // spent by a run the end of the process cut short
         db::update_job_progress(uow.db(), job);
         uow.commit();
@@ -236,8 +244,8 @@ TEST_F(PipelinesTest, RejectedModelKeyStopsOnlyTheGeneration) {
                    place("202", "二社目", "078-000-0002",
                          fakes().site_url("enrich-kobe") + "/other", "兵庫県神戸市")})}}}}}});
 
-    const auto job = run("collect", "マップ検索",
-                         {{"keywords", {"商社"}}, {"areas", {"神戸市"}}, {"ai", true}});
+    const auto job =
+        run("collect", "マップ検索", {{"keywords", {"商社"}}, {"areas", {"神戸市"}}, {"ai", true}});
 
     EXPECT_EQ(job.status, "完了");
     EXPECT_TRUE(job.error.starts_with("AI生成を停止: ")) << job.error;
@@ -274,7 +282,9 @@ TEST_F(PipelinesTest, FailuresEndTheJobWithTheirMessage) {
     EXPECT_EQ(unknown.status, "失敗");
     EXPECT_EQ(unknown.error, "未対応の取得元です: 不明");
     EXPECT_FALSE(unknown.finished_at.empty());
-    EXPECT_EQ(count("SELECT count(*) FROM activities WHERE detail = 'ジョブ失敗: 不明 / 条件（0社・約0.0円）'"), 1);
+    EXPECT_EQ(count("SELECT count(*) FROM activities WHERE detail = 'ジョブ失敗: 不明 / "
+                    "条件（0社・約0.0円）'"),
+              1);
 
     {
         db::UnitOfWork uow(database_.pool(), db::UnitOfWork::Mode::kWrite);
@@ -311,7 +321,8 @@ TEST_F(PipelinesTest, EverySourceGivesItsLeads) {
          {{"rows", json::array({{{"name", "CSVの会社"}, {"address", "神戸市"}, {"phone", "078-1"}},
                                 {{"name", ""}, {"address", "名前なし"}}})},
           {"filename", "list.csv"}},
-         1, 1},
+         1,
+         1},
         {"国税庁API", {{"days", 7}, {"areaCode", "28"}, {"processCodes", {"01"}}}, 1, 1},
         {"ニュース", {{"areas", {"神戸市"}}, {"events", {"新工場"}}, {"period", "week"}}, -1, -1},
     };

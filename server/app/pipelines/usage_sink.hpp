@@ -11,14 +11,14 @@
 namespace kovanta {
 
 class UsageSink {
-public:
+  public:
     UsageSink(db::Job& job, leadgen::UsageTracker& tracker);
 
     // Adds the new records' yen to the job's cost (in memory: the caller writes the job) and to the
     // company's cost (stored at once). Returns the yen booked.
     double flush(db::UnitOfWork& uow, db::Company* company = nullptr);
 
-private:
+  private:
     db::Job& job_;
     leadgen::UsageTracker& tracker_;
     std::size_t position_ = 0;

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <set>
 
-#include "app/policy/domains.hpp"
 #include "app/db/records/suppression.hpp"
+#include "app/policy/domains.hpp"
 
 namespace kovanta {
 

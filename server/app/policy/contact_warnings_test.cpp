@@ -11,10 +11,11 @@ namespace kovanta {
 namespace {
 
 class WarningsTest : public ::testing::Test {
-protected:
+  protected:
     void suppress(const std::string& kind, const std::string& value) {
         db::UnitOfWork uow(database_.pool(), db::UnitOfWork::Mode::kWrite);
-        db::insert_suppression(uow.db(), {new_id(), tenant_id_, kind, value, "手動登録", now_str(), ""});
+        db::insert_suppression(uow.db(),
+                               {new_id(), tenant_id_, kind, value, "手動登録", now_str(), ""});
         uow.commit();
     }
     db::Company company() const {
@@ -50,19 +51,20 @@ TEST_F(WarningsTest, SuppressionKindsMatchExactly) {
     } cases[] = {
         {"企業", "株式会社サンプル", true, false},
         {"企業", "サンプル", false, false},
-        {"ドメイン", "SAMPLE.co.jp", true, false},            // the site's domain, any case
-        {"ドメイン", "sales.sample.co.jp", true, false},      // the mail address's domain
-        {"ドメイン", "co.jp", false, false},                  // no parent-domain match
+        {"ドメイン", "SAMPLE.co.jp", true, false},        // the site's domain, any case
+        {"ドメイン", "sales.sample.co.jp", true, false},  // the mail address's domain
+        {"ドメイン", "co.jp", false, false},              // no parent-domain match
         {"メールアドレス", "info@sales.sample.co.jp", true, false},
         {"電話番号", "03-1234-5678", false, true},
-        {"電話番号", "0312345678", false, false},             // numbers are not normalised
+        {"電話番号", "0312345678", false, false},  // numbers are not normalised
     };
     for (const auto& c : cases) {
         // Each case on its own database so suppressions do not add up.
         testing::TempDatabase fresh;
         db::UnitOfWork setup(fresh.pool(), db::UnitOfWork::Mode::kWrite);
         const auto tenant = ensure_account(setup).first;
-        db::insert_suppression(setup.db(), {new_id(), tenant.id, c.kind, c.value, "手動登録", now_str(), ""});
+        db::insert_suppression(setup.db(),
+                               {new_id(), tenant.id, c.kind, c.value, "手動登録", now_str(), ""});
         setup.commit();
         auto target = company();
         target.tenant_id = tenant.id;

@@ -32,7 +32,9 @@ unsigned autumnal_equinox(int y) { return equinox_day(y, 23.2588, 23.2488, 24.24
 // The named days (国民の祝日) and the one-off days the law treats the same way.
 std::vector<Holiday> named_days(int y) {
     std::vector<Holiday> out;
-    const auto add = [&](year_month_day date, std::string_view name) { out.push_back({date, name}); };
+    const auto add = [&](year_month_day date, std::string_view name) {
+        out.push_back({date, name});
+    };
     add(ymd(y, 1, 1), "元日");
     add(y <= 1999 ? ymd(y, 1, 15) : nth_monday(y, 1, 2), "成人の日");
     if (y >= 1967) add(ymd(y, 2, 11), "建国記念の日");
@@ -45,22 +47,35 @@ std::vector<Holiday> named_days(int y) {
     if (y >= 2007) add(ymd(y, 5, 4), "みどりの日");
     add(ymd(y, 5, 5), "こどもの日");
     // The 2020 and 2021 Games moved three days into July and August.
-    if (y == 2020) add(ymd(y, 7, 23), "海の日");
-    else if (y == 2021) add(ymd(y, 7, 22), "海の日");
-    else if (y >= 2003) add(nth_monday(y, 7, 3), "海の日");
-    else if (y >= 1996) add(ymd(y, 7, 20), "海の日");
+    if (y == 2020)
+        add(ymd(y, 7, 23), "海の日");
+    else if (y == 2021)
+        add(ymd(y, 7, 22), "海の日");
+    else if (y >= 2003)
+        add(nth_monday(y, 7, 3), "海の日");
+    else if (y >= 1996)
+        add(ymd(y, 7, 20), "海の日");
     if (y == 2020) add(ymd(y, 7, 24), "スポーツの日");
     if (y == 2021) add(ymd(y, 7, 23), "スポーツの日");
-    if (y == 2020) add(ymd(y, 8, 10), "山の日");
-    else if (y == 2021) add(ymd(y, 8, 8), "山の日");
-    else if (y >= 2016) add(ymd(y, 8, 11), "山の日");
-    if (y >= 2003) add(nth_monday(y, 9, 3), "敬老の日");
-    else if (y >= 1966) add(ymd(y, 9, 15), "敬老の日");
+    if (y == 2020)
+        add(ymd(y, 8, 10), "山の日");
+    else if (y == 2021)
+        add(ymd(y, 8, 8), "山の日");
+    else if (y >= 2016)
+        add(ymd(y, 8, 11), "山の日");
+    if (y >= 2003)
+        add(nth_monday(y, 9, 3), "敬老の日");
+    else if (y >= 1966)
+        add(ymd(y, 9, 15), "敬老の日");
     add(ymd(y, 9, autumnal_equinox(y)), "秋分の日");
-    if (y >= 2022) add(nth_monday(y, 10, 2), "スポーツの日");
-    else if (y == 2019) add(nth_monday(y, 10, 2), "体育の日（スポーツの日）");
-    else if (y >= 2000 && y <= 2018) add(nth_monday(y, 10, 2), "体育の日");
-    else if (y >= 1966 && y <= 1999) add(ymd(y, 10, 10), "体育の日");
+    if (y >= 2022)
+        add(nth_monday(y, 10, 2), "スポーツの日");
+    else if (y == 2019)
+        add(nth_monday(y, 10, 2), "体育の日（スポーツの日）");
+    else if (y >= 2000 && y <= 2018)
+        add(nth_monday(y, 10, 2), "体育の日");
+    else if (y >= 1966 && y <= 1999)
+        add(ymd(y, 10, 10), "体育の日");
     add(ymd(y, 11, 3), "文化の日");
     add(ymd(y, 11, 23), "勤労感謝の日");
     if (y >= 1989 && y <= 2018) add(ymd(y, 12, 23), "天皇誕生日");

@@ -12,10 +12,12 @@ namespace kovanta {
 
 struct Holiday {
     std::chrono::year_month_day date;
-    std::string_view name;  // as the government's list names it; "休日" for substitute and between days
+    std::string_view
+        name;  // as the government's list names it; "休日" for substitute and between days
 };
 
-// Every holiday of `y` in date order. Each year is computed once and kept; the reference stays valid.
+// Every holiday of `y` in date order. Each year is computed once and kept; the reference stays
+// valid.
 const std::vector<Holiday>& holidays_of(std::chrono::year y);
 
 // The holiday's name, or nothing on an ordinary day.

@@ -17,9 +17,15 @@ nlohmann::ordered_json overlay(const nlohmann::ordered_json& defaults,
 
 const nlohmann::ordered_json& default_rules() {
     static const nlohmann::ordered_json rules = {
-        {"approvalRequired", true}, {"weekdaysOnly", true},    {"startHour", 9},
-        {"endHour", 18},            {"perHour", 8},            {"perDay", 40},
-        {"minIntervalSec", 120},    {"maxIntervalSec", 600},   {"autoFooter", true},
+        {"approvalRequired", true},
+        {"weekdaysOnly", true},
+        {"startHour", 9},
+        {"endHour", 18},
+        {"perHour", 8},
+        {"perDay", 40},
+        {"minIntervalSec", 120},
+        {"maxIntervalSec", 600},
+        {"autoFooter", true},
         {"skipHolidays", false},
     };
     return rules;

@@ -1,8 +1,8 @@
 #pragma once
 // The snapshot and the everyday records: companies, contacts, calls, notes, messages,
 // suppressions.
-#include "app/http/router.hpp"
 #include "app/context/app_context.hpp"
+#include "app/http/router.hpp"
 
 namespace kovanta {
 

@@ -34,18 +34,18 @@ void export_report(Ctx& ctx, const httplib::Request& req, httplib::Response& res
 }  // namespace
 
 void mount_export(Router& router, const AppContext&) {
-    router.post("/api/export/companies", [](Ctx& ctx, const httplib::Request& req,
-                                            httplib::Response& res) {
-        auto csv = export_companies_csv(ctx, read_ids(req));
-        ctx.db.commit();
-        send_download(res, std::move(csv), kCsvType, export_file_name("企業一覧"));
-    });
-    router.post("/api/export/activities", [](Ctx& ctx, const httplib::Request& req,
-                                             httplib::Response& res) {
-        auto csv = export_activities_csv(ctx, read_ids(req));
-        ctx.db.commit();
-        send_download(res, std::move(csv), kCsvType, export_file_name("活動履歴"));
-    });
+    router.post("/api/export/companies",
+                [](Ctx& ctx, const httplib::Request& req, httplib::Response& res) {
+                    auto csv = export_companies_csv(ctx, read_ids(req));
+                    ctx.db.commit();
+                    send_download(res, std::move(csv), kCsvType, export_file_name("企業一覧"));
+                });
+    router.post("/api/export/activities",
+                [](Ctx& ctx, const httplib::Request& req, httplib::Response& res) {
+                    auto csv = export_activities_csv(ctx, read_ids(req));
+                    ctx.db.commit();
+                    send_download(res, std::move(csv), kCsvType, export_file_name("活動履歴"));
+                });
     router.post("/api/export/report", export_report);
 }
 

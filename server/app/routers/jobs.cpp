@@ -87,7 +87,8 @@ bool form_flag(const httplib::Request& req, const char* name, bool fallback) {
     for (char& c : value) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     if (value == "true" || value == "1" || value == "on" || value == "yes") return true;
     if (value == "false" || value == "0" || value == "off" || value == "no") return false;
-    throw ValidationError({{json::array({"body", name}), "真偽値で指定してください", "bool_parsing"}});
+    throw ValidationError(
+        {{json::array({"body", name}), "真偽値で指定してください", "bool_parsing"}});
 }
 
 }  // namespace
@@ -95,19 +96,18 @@ bool form_flag(const httplib::Request& req, const char* name, bool fallback) {
 void mount_jobs(Router& router) {
     const auto collect = [&router](const char* path, const char* source,
                                    json (*read)(BodyReader&)) {
-        router.post(path, [source, read](Ctx& ctx, const httplib::Request& req,
-                                         httplib::Response& res) {
-            BodyReader body(req.body);
-            const auto job = enqueue_collect(ctx, source, read(body));
-            commit_and_answer(ctx, res, ViewKind::kJob, job.id);
-        });
+        router.post(path,
+                    [source, read](Ctx& ctx, const httplib::Request& req, httplib::Response& res) {
+                        BodyReader body(req.body);
+                        const auto job = enqueue_collect(ctx, source, read(body));
+                        commit_and_answer(ctx, res, ViewKind::kJob, job.id);
+                    });
     };
     collect("/api/jobs/places", kSourcePlaces, places_request);
     collect("/api/jobs/nta", kSourceNta, nta_request);
     collect("/api/jobs/news", kSourceNews, news_request);
 
-    router.post("/api/jobs/csv", [](Ctx& ctx, const httplib::Request& req,
-                                    httplib::Response& res) {
+    router.post("/api/jobs/csv", [](Ctx& ctx, const httplib::Request& req, httplib::Response& res) {
         if (!req.has_file("file")) {
             throw ValidationError({{json::array({"body", "file"}), "必須項目です", "missing"}});
         }
@@ -118,44 +118,44 @@ void mount_jobs(Router& router) {
         commit_and_answer(ctx, res, ViewKind::kJob, job.id);
     });
 
-    router.post("/api/jobs/generate", [](Ctx& ctx, const httplib::Request& req,
-                                         httplib::Response& res) {
-        BodyReader body(req.body);
-        const auto ids = body.text_list("companyIds", std::nullopt);
-        const auto profile_id = body.text("profileId", "");
-        body.finish();
-        const auto job = create_generate_job(ctx, ids, profile_id);
-        commit_and_answer(ctx, res, ViewKind::kJob, job.id);
-    });
+    router.post("/api/jobs/generate",
+                [](Ctx& ctx, const httplib::Request& req, httplib::Response& res) {
+                    BodyReader body(req.body);
+                    const auto ids = body.text_list("companyIds", std::nullopt);
+                    const auto profile_id = body.text("profileId", "");
+                    body.finish();
+                    const auto job = create_generate_job(ctx, ids, profile_id);
+                    commit_and_answer(ctx, res, ViewKind::kJob, job.id);
+                });
 
-    router.post("/api/jobs/([0-9a-zA-Z_-]+)/stop", [](Ctx& ctx, const httplib::Request& req,
-                                                      httplib::Response& res) {
-        const auto job = stop_job(ctx, path_arg(req));
-        commit_and_answer(ctx, res, ViewKind::kJob, job.id);
-    });
+    router.post("/api/jobs/([0-9a-zA-Z_-]+)/stop",
+                [](Ctx& ctx, const httplib::Request& req, httplib::Response& res) {
+                    const auto job = stop_job(ctx, path_arg(req));
+                    commit_and_answer(ctx, res, ViewKind::kJob, job.id);
+                });
 
-    router.post("/api/schedules", [](Ctx& ctx, const httplib::Request& req,
-                                     httplib::Response& res) {
-        BodyReader body(req.body);
-        const auto schedule = create_schedule(ctx, read_schedule(body));
-        commit_and_answer(ctx, res, ViewKind::kSchedule, schedule.id);
-    });
+    router.post("/api/schedules",
+                [](Ctx& ctx, const httplib::Request& req, httplib::Response& res) {
+                    BodyReader body(req.body);
+                    const auto schedule = create_schedule(ctx, read_schedule(body));
+                    commit_and_answer(ctx, res, ViewKind::kSchedule, schedule.id);
+                });
 
-    router.put("/api/schedules/([0-9a-zA-Z_-]+)", [](Ctx& ctx, const httplib::Request& req,
-                                                     httplib::Response& res) {
-        BodyReader body(req.body);
-        const auto in = read_schedule(body);
-        const auto schedule = update_schedule(ctx, path_arg(req), in);
-        commit_and_answer(ctx, res, ViewKind::kSchedule, schedule.id);
-    });
+    router.put("/api/schedules/([0-9a-zA-Z_-]+)",
+               [](Ctx& ctx, const httplib::Request& req, httplib::Response& res) {
+                   BodyReader body(req.body);
+                   const auto in = read_schedule(body);
+                   const auto schedule = update_schedule(ctx, path_arg(req), in);
+                   commit_and_answer(ctx, res, ViewKind::kSchedule, schedule.id);
+               });
 
-    router.del("/api/schedules/([0-9a-zA-Z_-]+)", [](Ctx& ctx, const httplib::Request& req,
-                                                     httplib::Response& res) {
-        const std::string id = path_arg(req);
-        delete_schedule(ctx, id);
-        ctx.db.commit();
-        send_field(res, "deleted", id);
-    });
+    router.del("/api/schedules/([0-9a-zA-Z_-]+)",
+               [](Ctx& ctx, const httplib::Request& req, httplib::Response& res) {
+                   const std::string id = path_arg(req);
+                   delete_schedule(ctx, id);
+                   ctx.db.commit();
+                   send_field(res, "deleted", id);
+               });
 }
 
 }  // namespace kovanta

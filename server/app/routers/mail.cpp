@@ -22,15 +22,14 @@ bool sends_through_smtp(const db::Tenant& tenant) {
 
 void mount_mail(Router& router, const AppContext& app) {
     // Runs within the request, also in dry-run mode and regardless of the worker's spacing.
-    router.post("/api/bounces/check",
-                [&box = app.secrets](Ctx& ctx, const httplib::Request&, httplib::Response& res) {
-                    if (!sends_through_smtp(ctx.tenant)) {
-                        throw ApiError(400,
-                                       "返送メールの自動確認は SMTP で送信している場合のみ利用できます");
-                    }
-                    const auto state = bounces::check_tenant(ctx.db, box, ctx.tenant.id);
-                    send_json(res, state.dump());
-                });
+    router.post("/api/bounces/check", [&box = app.secrets](Ctx& ctx, const httplib::Request&,
+                                                           httplib::Response& res) {
+        if (!sends_through_smtp(ctx.tenant)) {
+            throw ApiError(400, "返送メールの自動確認は SMTP で送信している場合のみ利用できます");
+        }
+        const auto state = bounces::check_tenant(ctx.db, box, ctx.tenant.id);
+        send_json(res, state.dump());
+    });
 
     // Ends a pause of the circuit breaker; answers the pause state as it is now (null).
     router.post("/api/send-queue/resume",
@@ -41,17 +40,17 @@ void mount_mail(Router& router, const AppContext& app) {
                     ctx.db.commit();  // the read above opened a transaction of its own
                 });
 
-    router.post("/api/mail-test",
-                [&box = app.secrets](Ctx& ctx, const httplib::Request&, httplib::Response& res) {
-                    if (!sends_through_smtp(ctx.tenant)) {
-                        throw ApiError(400, "送受信テストは SMTP で送信している場合のみ利用できます");
-                    }
-                    try {
-                        send_json(res, send_test(ctx.db, box, ctx.tenant, ctx.user.name).dump());
-                    } catch (const mail::MailError& e) {
-                        throw ApiError(400, e.what());
-                    }
-                });
+    router.post("/api/mail-test", [&box = app.secrets](Ctx& ctx, const httplib::Request&,
+                                                       httplib::Response& res) {
+        if (!sends_through_smtp(ctx.tenant)) {
+            throw ApiError(400, "送受信テストは SMTP で送信している場合のみ利用できます");
+        }
+        try {
+            send_json(res, send_test(ctx.db, box, ctx.tenant, ctx.user.name).dump());
+        } catch (const mail::MailError& e) {
+            throw ApiError(400, e.what());
+        }
+    });
 
     router.post("/api/mail-test/check",
                 [&box = app.secrets](Ctx& ctx, const httplib::Request&, httplib::Response& res) {

@@ -1,8 +1,8 @@
 #include "app/routers/meta.hpp"
 
+#include "app/config/version.hpp"
 #include "app/db/stamps.hpp"
 #include "app/http/responses.hpp"
-#include "app/config/version.hpp"
 
 namespace kovanta {
 

@@ -1,7 +1,7 @@
 #pragma once
 // GET /api/meta and GET /api/health: answered without a token, hold no secret.
-#include "app/http/router.hpp"
 #include "app/config/env_settings.hpp"
+#include "app/http/router.hpp"
 
 namespace kovanta {
 

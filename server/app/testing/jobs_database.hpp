@@ -15,7 +15,7 @@
 namespace kovanta::testing {
 
 class JobsDatabase {
-public:
+  public:
     JobsDatabase() : JobsDatabase(std::vector<std::string>{"serper", "gemini", "nta"}) {}
     explicit JobsDatabase(const std::vector<std::string>& keys) {
         db::UnitOfWork uow(database_.pool(), db::UnitOfWork::Mode::kWrite);
@@ -59,7 +59,7 @@ public:
         uow.commit();
     }
 
-private:
+  private:
     template <class... Args>
     static SQLite::Column first_column(db::UnitOfWork& uow, const std::string& sql,
                                        const Args&... args) {

@@ -10,7 +10,7 @@
 namespace kovanta::testing {
 
 class TempDatabase {
-public:
+  public:
     TempDatabase() : pool_(dir_.path() / "kovanta.db") {
         auto connection = pool_.acquire();
         db::create_schema(*connection);
@@ -19,9 +19,9 @@ public:
     db::ConnectionPool& pool() { return pool_; }
     const std::filesystem::path& dir() const { return dir_.path(); }
 
-private:
-  TempFolder dir_;
-  db::ConnectionPool pool_;
+  private:
+    TempFolder dir_;
+    db::ConnectionPool pool_;
 };
 
 }  // namespace kovanta::testing

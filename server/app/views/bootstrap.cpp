@@ -12,8 +12,8 @@
 #include "app/views/email_source_views.hpp"
 #include "app/views/record_views.hpp"
 #include "app/views/reply_stats.hpp"
-#include "app/views/service_views.hpp"
 #include "app/views/send_pause_view.hpp"
+#include "app/views/service_views.hpp"
 #include "app/views/settings_views.hpp"
 #include "app/views/snapshot_aggregates.hpp"
 
@@ -59,7 +59,8 @@ void reduced_out(JsonWriter& w, const nlohmann::json& options, const char* name,
 }
 
 template <typename Fallback>
-void option_or(JsonWriter& w, const nlohmann::json& options, const char* name, const Fallback& fallback) {
+void option_or(JsonWriter& w, const nlohmann::json& options, const char* name,
+               const Fallback& fallback) {
     if (options.contains(name)) {
         write_raw(w, options[name]);
     } else {

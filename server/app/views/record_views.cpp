@@ -41,54 +41,88 @@ void write_fields(JsonWriter& w, SQLite::Statement& row, const Field (&fields)[N
         const auto column = row.getColumn(static_cast<int>(i));
         key(w, fields[i].key);
         switch (fields[i].as) {
-            case As::kText: put_text(w, column); break;
-            case As::kInt: put_int(w, column); break;
-            case As::kBool: put_bool(w, column, false); break;
-            case As::kTrue: put_bool(w, column, true); break;
-            case As::kMoney: put_money(w, column); break;
-            case As::kArray: put_raw_json(w, column, "[]"); break;
-            case As::kObject: put_raw_json(w, column, "{}"); break;
-            case As::kObjectOrNull: put_raw_json(w, column, "null"); break;
-            case As::kTextOrNull: put_text_or_null(w, column); break;
+            case As::kText:
+                put_text(w, column);
+                break;
+            case As::kInt:
+                put_int(w, column);
+                break;
+            case As::kBool:
+                put_bool(w, column, false);
+                break;
+            case As::kTrue:
+                put_bool(w, column, true);
+                break;
+            case As::kMoney:
+                put_money(w, column);
+                break;
+            case As::kArray:
+                put_raw_json(w, column, "[]");
+                break;
+            case As::kObject:
+                put_raw_json(w, column, "{}");
+                break;
+            case As::kObjectOrNull:
+                put_raw_json(w, column, "null");
+                break;
+            case As::kTextOrNull:
+                put_text_or_null(w, column);
+                break;
         }
     }
 }
 
 constexpr Field kCompanyFields[] = {
-    {"id", As::kText},           {"name", As::kText},          {"industry", As::kText},
-    {"address", As::kText},      {"url", As::kText},           {"source", As::kText},
-    {"sourceDetail", As::kText}, {"trigger", As::kText},       {"status", As::kText},
-    {"owner", As::kText},        {"phones", As::kArray},       {"faxes", As::kArray},
-    {"emails", As::kArray},      {"forms", As::kArray},        {"salesRefusal", As::kText},
-    {"unsubscribed", As::kBool}, {"callNg", As::kBool},        {"analysis", As::kObjectOrNull},
-    {"callMemo", As::kObjectOrNull}, {"nextCallAt", As::kText}, {"lastContactAt", As::kText},
-    {"apiCostJpy", As::kMoney},  {"createdAt", As::kText},     {"tags", As::kArray},
+    {"id", As::kText},
+    {"name", As::kText},
+    {"industry", As::kText},
+    {"address", As::kText},
+    {"url", As::kText},
+    {"source", As::kText},
+    {"sourceDetail", As::kText},
+    {"trigger", As::kText},
+    {"status", As::kText},
+    {"owner", As::kText},
+    {"phones", As::kArray},
+    {"faxes", As::kArray},
+    {"emails", As::kArray},
+    {"forms", As::kArray},
+    {"salesRefusal", As::kText},
+    {"unsubscribed", As::kBool},
+    {"callNg", As::kBool},
+    {"analysis", As::kObjectOrNull},
+    {"callMemo", As::kObjectOrNull},
+    {"nextCallAt", As::kText},
+    {"lastContactAt", As::kText},
+    {"apiCostJpy", As::kMoney},
+    {"createdAt", As::kText},
+    {"tags", As::kArray},
 };
 constexpr Field kContactFields[] = {
-    {"id", As::kText},    {"companyId", As::kText}, {"name", As::kText},
-    {"department", As::kText}, {"title", As::kText}, {"phone", As::kText},
-    {"email", As::kText}, {"note", As::kText},      {"createdAt", As::kText},
+    {"id", As::kText},         {"companyId", As::kText}, {"name", As::kText},
+    {"department", As::kText}, {"title", As::kText},     {"phone", As::kText},
+    {"email", As::kText},      {"note", As::kText},      {"createdAt", As::kText},
 };
 constexpr Field kCallFields[] = {
-    {"id", As::kText},   {"companyId", As::kText}, {"at", As::kText},   {"user", As::kText},
-    {"phone", As::kText}, {"result", As::kText},   {"note", As::kText}, {"nextAt", As::kText},
+    {"id", As::kText},    {"companyId", As::kText}, {"at", As::kText},   {"user", As::kText},
+    {"phone", As::kText}, {"result", As::kText},    {"note", As::kText}, {"nextAt", As::kText},
 };
 constexpr Field kMessageFields[] = {
-    {"id", As::kText},         {"companyId", As::kText},   {"channel", As::kText},
-    {"to", As::kText},         {"subject", As::kText},     {"body", As::kText},
-    {"status", As::kText},     {"profileId", As::kText},   {"scheduledAt", As::kText},
-    {"sentAt", As::kText},     {"approvedBy", As::kText},  {"error", As::kText},
+    {"id", As::kText},     {"companyId", As::kText},  {"channel", As::kText},
+    {"to", As::kText},     {"subject", As::kText},    {"body", As::kText},
+    {"status", As::kText}, {"profileId", As::kText},  {"scheduledAt", As::kText},
+    {"sentAt", As::kText}, {"approvedBy", As::kText}, {"error", As::kText},
 };
 constexpr Field kActivityFields[] = {
-    {"id", As::kText},   {"companyId", As::kTextOrNull}, {"at", As::kText},
-    {"user", As::kText}, {"type", As::kText},            {"detail", As::kText},
+    {"id", As::kText},   {"companyId", As::kTextOrNull}, {"at", As::kText}, {"user", As::kText},
+    {"type", As::kText}, {"detail", As::kText},
 };
 constexpr Field kJobFields[] = {
-    {"id", As::kText},        {"source", As::kText},     {"condition", As::kText},
-    {"status", As::kText},    {"processed", As::kInt},   {"total", As::kInt},
-    {"found", As::kInt},      {"merged", As::kInt},      {"startedAt", As::kText},
-    {"finishedAt", As::kText}, {"costJpy", As::kMoney},  {"user", As::kText},
-    {"error", As::kText},     {"kind", As::kText},
+    {"id", As::kText},         {"source", As::kText},   {"condition", As::kText},
+    {"status", As::kText},     {"processed", As::kInt}, {"total", As::kInt},
+    {"found", As::kInt},       {"merged", As::kInt},    {"startedAt", As::kText},
+    {"finishedAt", As::kText}, {"costJpy", As::kMoney}, {"user", As::kText},
+    {"error", As::kText},      {"kind", As::kText},
 };
 constexpr Field kScheduleFields[] = {
     {"id", As::kText},        {"name", As::kText},      {"source", As::kText},
@@ -97,9 +131,9 @@ constexpr Field kScheduleFields[] = {
     {"nextRunAt", As::kText}, {"user", As::kText},      {"lastResult", As::kText},
 };
 constexpr Field kProfileFields[] = {
-    {"id", As::kText},       {"name", As::kText},    {"serviceName", As::kText},
-    {"target", As::kText},   {"strengths", As::kArray}, {"cta", As::kText},
-    {"tone", As::kText},     {"signature", As::kText}, {"active", As::kTrue},
+    {"id", As::kText},     {"name", As::kText},       {"serviceName", As::kText},
+    {"target", As::kText}, {"strengths", As::kArray}, {"cta", As::kText},
+    {"tone", As::kText},   {"signature", As::kText},  {"active", As::kTrue},
 };
 constexpr Field kSuppressionFields[] = {
     {"id", As::kText},     {"kind", As::kText}, {"value", As::kText},
@@ -167,8 +201,8 @@ void user_out(JsonWriter& w, const db::User& u) {
 
 ContactsByCompany contacts_by_company(SQLite::Database& db, const std::string& tenant_id,
                                       const std::string& company_id) {
-    std::string sql = std::string("SELECT ") + kContactViewColumns +
-                      " FROM contacts WHERE tenant_id = ?";
+    std::string sql =
+        std::string("SELECT ") + kContactViewColumns + " FROM contacts WHERE tenant_id = ?";
     if (!company_id.empty()) sql += " AND company_id = ?";
     sql += " ORDER BY company_id, created_at, rowid";
     SQLite::Statement q(db, sql);

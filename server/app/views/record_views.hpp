@@ -50,7 +50,17 @@ std::unordered_map<std::string, std::string> arrays_by_company(
     SQLite::Statement& rows, int company_column, void (*write)(JsonWriter&, SQLite::Statement&));
 
 // One record's view as JSON text, read by id within the tenant; empty text when it does not exist.
-enum class ViewKind { kCompany, kContact, kCall, kMessage, kActivity, kJob, kSchedule, kProfile, kSuppression };
+enum class ViewKind {
+    kCompany,
+    kContact,
+    kCall,
+    kMessage,
+    kActivity,
+    kJob,
+    kSchedule,
+    kProfile,
+    kSuppression
+};
 std::string record_view(SQLite::Database& db, ViewKind kind, const std::string& tenant_id,
                         const std::string& id);
 

@@ -8,7 +8,8 @@
 namespace kovanta {
 
 const std::array<ServiceMeta, 6> kServiceMeta = {{
-    {"serper", "Serper（検索API）", "マップ検索・公式サイト特定", true, "https://serper.dev/api-key"},
+    {"serper", "Serper（検索API）", "マップ検索・公式サイト特定", true,
+     "https://serper.dev/api-key"},
     {"gemini", "Gemini API", "企業分析・メール/フォーム文/架電メモの生成", false,
      "https://aistudio.google.com/app/apikey"},
     {"nta", "国税庁 法人番号API", "新規設立・本店移転の取得", false,

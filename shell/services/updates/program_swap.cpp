@@ -47,7 +47,8 @@ struct Identity {
 std::optional<Identity> identity_of(const fs::path& path) {
     struct stat info {};
     if (::lstat(path.c_str(), &info) != 0) return std::nullopt;
-    return Identity{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
+    return Identity{static_cast<std::uint64_t>(info.st_dev),
+                    static_cast<std::uint64_t>(info.st_ino)};
 }
 
 void sync_folder(const fs::path& folder) {
@@ -63,8 +64,9 @@ void write_journal(const fs::path& program, const nlohmann::json& journal) {
     const std::string text = journal.dump();
     const int fd = ::open(side.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0) throw UpdateError("プログラムのフォルダに書き込めません: " + describe_errno(errno));
-    const bool written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) &&
-                         ::fsync(fd) == 0;
+    const bool written =
+        ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) &&
+        ::fsync(fd) == 0;
     const int error = errno;
     ::close(fd);
     if (!written || ::rename(side.c_str(), (program / kJournal).c_str()) != 0) {

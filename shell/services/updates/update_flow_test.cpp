@@ -275,7 +275,7 @@ TEST_F(UpdateFlowTest, AProgramFolderTheUserCannotWriteToIsOfferedNothing) {
     int status = 0;
     ::waitpid(child, &status, 0);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-    EXPECT_TRUE(fakes_.requests().empty());  // not even asked
+    EXPECT_TRUE(fakes_.requests().empty());               // not even asked
     EXPECT_TRUE(check().ok && !check().value.is_null());  // its owner is offered the update
 }
 

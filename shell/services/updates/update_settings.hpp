@@ -12,7 +12,7 @@ namespace shell {
 struct UpdateSettings {
     std::string current_version;  // the running program's, MAJOR.MINOR.PATCH
     std::string release_url;      // base URL of the release server, no trailing "/"
-    std::string public_key;   // Base64 of the minisign public key file
+    std::string public_key;       // Base64 of the minisign public key file
     std::filesystem::path program_folder;
     std::chrono::seconds check_time_limit{15};
     DownloadLimits download;

@@ -17,7 +17,8 @@ TEST_F(BatchTest, ConfigurationErrorsEndTheRunWithTwoBeforeAnythingIsFetched) {
     } cases[] = {
         {nullptr, "設定エラー: 設定ファイルが見つかりません: "},
         {"lead_source:\n  sources: [places]\n", "設定エラー: my_company に必須項目がありません: "},
-        {"my_company: [1, 2]\n", "設定エラー: config.yaml の 'my_company' はマッピング形式で記述してください"},
+        {"my_company: [1, 2]\n",
+         "設定エラー: config.yaml の 'my_company' はマッピング形式で記述してください"},
     };
     for (const auto& c : cases) {
         std::filesystem::remove(dir / "config.yaml");
@@ -37,7 +38,8 @@ TEST_F(BatchTest, AnUnsupportedSearchProviderEndsWithTwoAndWritesNothing) {
     const auto result = run();
     EXPECT_EQ(result.status, 2) << result.output;
     EXPECT_TRUE(contains(result.output,
-                         "[CRITICAL] batch: 未対応の search.provider です: bing（選択肢: serper, brave, google_cse）"))
+                         "[CRITICAL] batch: 未対応の search.provider です: bing（選択肢: serper, "
+                         "brave, google_cse）"))
         << result.output;
     EXPECT_TRUE(csv_files().empty());
     EXPECT_FALSE(std::filesystem::exists(dir / "state/processed_ids.json"));
@@ -46,7 +48,8 @@ TEST_F(BatchTest, AnUnsupportedSearchProviderEndsWithTwoAndWritesNothing) {
 
 TEST_F(BatchTest, AnUnwritableOutputFolderSendsTheCsvToTheLogFolder) {
     dir.write("blocked", "a file where the output folder should be");
-    write_config(base_config({{"output", "  dir: blocked/out\n  state_file: state/processed_ids.json\n"}}));
+    write_config(
+        base_config({{"output", "  dir: blocked/out\n  state_file: state/processed_ids.json\n"}}));
     dir.write("state/processed_ids.json", "{\"half");
     fakes().set_config({{"serper", {{"places", {{"神戸市 精密加工", five_listings(fakes())}}}}}});
 
@@ -92,8 +95,11 @@ TEST_F(BatchTest, AStopRequestDuringTheLeadsKeepsWhatWasDone) {
     write_config(base_config());
     fakes().set_config({{"serper", {{"places", {{"神戸市 精密加工", five_listings(fakes())}}}}}});
     // The first company's site answers slowly, so the stop arrives while it is being read.
-    fakes().script({{"host", "yamato-seiki.localhost"}, {"path", "/"}, {"method", "GET"},
-                    {"delay_ms", 2000}, {"body", "<html><title>大和精機</title></html>"}});
+    fakes().script({{"host", "yamato-seiki.localhost"},
+                    {"path", "/"},
+                    {"method", "GET"},
+                    {"delay_ms", 2000},
+                    {"body", "<html><title>大和精機</title></html>"}});
 
     itest::ChildProcess child(child_options({}));
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);

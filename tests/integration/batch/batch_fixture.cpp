@@ -12,7 +12,8 @@ std::string base_config(const std::map<std::string, std::string>& replaced) {
     const std::pair<std::string, std::string> sections[] = {
         {"my_company",
          "  name: 株式会社テストソリューションズ\n  service_name: 受発注クラウド\n"
-         "  strengths: [FAXの注文をそのまま取り込める]\n  call_to_action: 15分のオンライン説明会\n"},
+         "  strengths: [FAXの注文をそのまま取り込める]\n  call_to_action: "
+         "15分のオンライン説明会\n"},
         {"lead_source", "  sources: [places]\n"},
         {"search", "  provider: serper\n  request_interval_seconds: 0\n"},
         {"scraper", "  sleep_seconds: 0\n  timeout_seconds: 10\n"},
@@ -34,21 +35,34 @@ std::string base_config(const std::map<std::string, std::string>& replaced) {
 nlohmann::json five_listings(const fakes::FakesProcess& fakes) {
     return nlohmann::json::array({
         // A site that refuses sales approaches: only the call memo.
-        {{"title", "大和精機株式会社"}, {"address", "〒651-2271 兵庫県神戸市西区高塚台1-2-3"},
-         {"phoneNumber", "078-123-4567"}, {"category", "精密機器メーカー"},
-         {"website", fakes.site_url("yamato-seiki") + "/"}, {"cid", "1001"}},
+        {{"title", "大和精機株式会社"},
+         {"address", "〒651-2271 兵庫県神戸市西区高塚台1-2-3"},
+         {"phoneNumber", "078-123-4567"},
+         {"category", "精密機器メーカー"},
+         {"website", fakes.site_url("yamato-seiki") + "/"},
+         {"cid", "1001"}},
         // A site without a refusal notice: drafts are written.
-        {{"title", "テスト商事大阪株式会社"}, {"address", "〒530-0001 大阪府大阪市北区梅田1-1-1"},
-         {"category", "商社"}, {"website", fakes.site_url("enrich-osaka") + "/"}, {"cid", "1002"}},
+        {{"title", "テスト商事大阪株式会社"},
+         {"address", "〒530-0001 大阪府大阪市北区梅田1-1-1"},
+         {"category", "商社"},
+         {"website", fakes.site_url("enrich-osaka") + "/"},
+         {"cid", "1002"}},
         // No site, and the search finds none.
-        {{"title", "架空商店"}, {"address", "〒650-0001 兵庫県神戸市中央区加納町1-1"},
-         {"category", "小売"}, {"cid", "1003"}},
+        {{"title", "架空商店"},
+         {"address", "〒650-0001 兵庫県神戸市中央区加納町1-1"},
+         {"category", "小売"},
+         {"cid", "1003"}},
         // No site, and the search finds one in another prefecture.
-        {{"title", "テスト商事株式会社"}, {"address", "〒650-0042 兵庫県神戸市中央区波止場町1-1"},
-         {"category", "商社"}, {"cid", "1004"}},
+        {{"title", "テスト商事株式会社"},
+         {"address", "〒650-0042 兵庫県神戸市中央区波止場町1-1"},
+         {"category", "商社"},
+         {"cid", "1004"}},
         // A site that cannot be fetched.
-        {{"title", "閉鎖工業株式会社"}, {"address", "〒650-0011 兵庫県神戸市中央区下山手通1-1"},
-         {"category", "製造"}, {"website", fakes.site_url("no-such-site") + "/"}, {"cid", "1005"}},
+        {{"title", "閉鎖工業株式会社"},
+         {"address", "〒650-0011 兵庫県神戸市中央区下山手通1-1"},
+         {"category", "製造"},
+         {"website", fakes.site_url("no-such-site") + "/"},
+         {"cid", "1005"}},
     });
 }
 
@@ -57,12 +71,18 @@ fakes::FakesProcess& BatchTest::fakes() { return kovanta::testing::shared_fakes(
 void BatchTest::SetUp() {
     fakes().reset();
     const std::string url = fakes().base_url();
-    env = {{"KOVANTA_SERPER_URL", url},    {"KOVANTA_GEMINI_URL", url},
-           {"KOVANTA_NTA_URL", url},       {"KOVANTA_BRAVE_URL", url},
-           {"KOVANTA_GOOGLE_CSE_URL", url}, {"SERPER_API_KEY", "test-serper-key"},
-           {"GEMINI_API_KEY", "test-gemini-key"}, {"NTA_APP_ID", std::nullopt},
-           {"BRAVE_API_KEY", std::nullopt}, {"GOOGLE_API_KEY", std::nullopt},
-           {"GOOGLE_CSE_ID", std::nullopt}, {"CONFIG_PATH", std::nullopt},
+    env = {{"KOVANTA_SERPER_URL", url},
+           {"KOVANTA_GEMINI_URL", url},
+           {"KOVANTA_NTA_URL", url},
+           {"KOVANTA_BRAVE_URL", url},
+           {"KOVANTA_GOOGLE_CSE_URL", url},
+           {"SERPER_API_KEY", "test-serper-key"},
+           {"GEMINI_API_KEY", "test-gemini-key"},
+           {"NTA_APP_ID", std::nullopt},
+           {"BRAVE_API_KEY", std::nullopt},
+           {"GOOGLE_API_KEY", std::nullopt},
+           {"GOOGLE_CSE_ID", std::nullopt},
+           {"CONFIG_PATH", std::nullopt},
            // The fixture sites live on loopback, which the scraper refuses without this.
            {"KOVANTA_ALLOW_INTERNAL_SITES", "1"}};
 }

@@ -14,14 +14,13 @@ class BatchRerunTest : public BatchTest {
         BatchTest::SetUp();
         // The registry stays in the file but the options ask for map listings only.
         write_config(base_config({{"lead_source", "  sources: [nta, places]\n"}}));
-        fakes().set_config(
-            {{"serper",
-              {{"places", {{"神戸市 精密加工", five_listings(fakes())}}},
-               {"search",
-                {{"*",
-                  {{{"title", "テスト商事 | 公式サイト"},
-                    {"link", fakes().site_url("enrich-osaka") + "/"},
-                    {"snippet", "テスト商事の公式サイト"}}}}}}}}});
+        fakes().set_config({{"serper",
+                             {{"places", {{"神戸市 精密加工", five_listings(fakes())}}},
+                              {"search",
+                               {{"*",
+                                 {{{"title", "テスト商事 | 公式サイト"},
+                                   {"link", fakes().site_url("enrich-osaka") + "/"},
+                                   {"snippet", "テスト商事の公式サイト"}}}}}}}}});
         // A list is not the processed set: treated as empty, replaced by an object.
         dir.write("state/processed_ids.json", R"(["place:1001"])");
     }
@@ -35,8 +34,9 @@ TEST_F(BatchRerunTest, FirstRunWritesEveryLeadAndRemembersTheFinishedOnes) {
     const auto files = csv_files();
     ASSERT_EQ(files.size(), 1u);
     const auto rows = read_csv(files[0]);
-    EXPECT_EQ(column(rows, "企業名"), (Strings{"大和精機株式会社", "テスト商事大阪株式会社", "架空商店",
-                                              "テスト商事株式会社", "閉鎖工業株式会社"}));
+    EXPECT_EQ(column(rows, "企業名"),
+              (Strings{"大和精機株式会社", "テスト商事大阪株式会社", "架空商店",
+                       "テスト商事株式会社", "閉鎖工業株式会社"}));
     EXPECT_EQ(column(rows, "エンリッチ状態"),
               (Strings{"ok", "ok", "no_url", "url_mismatch", "fetch_failed"}));
     EXPECT_EQ(column(rows, "生成状態"), (Strings{"call_memo_only", "success", "skipped_no_site",
@@ -63,8 +63,8 @@ TEST_F(BatchRerunTest, FirstRunWritesEveryLeadAndRemembersTheFinishedOnes) {
           "処理済みを除外: 5 → 5 件", "検索API: serper", "AI: Gemini (gemini-3.5-flash-lite)",
           "[1/5] 大和精機株式会社（精密機器メーカー / 兵庫県神戸市西区高塚台1-2-3）",
           "架電メモのみ生成（営業お断り表記あり）: 大和精機株式会社",
-          "生成成功: テスト商事大阪株式会社 / 件名: ",
-          "CSV を出力しました: ", "完了: 対象 5 件 / URL 3 / 電話 2 / メール 2 / フォーム 1 / AI生成 2"}) {
+          "生成成功: テスト商事大阪株式会社 / 件名: ", "CSV を出力しました: ",
+          "完了: 対象 5 件 / URL 3 / 電話 2 / メール 2 / フォーム 1 / AI生成 2"}) {
         EXPECT_TRUE(contains(log, line)) << line << "\n" << log;
     }
     EXPECT_FALSE(contains(result.output, "NTA_APP_ID")) << "the registry was not asked for";

@@ -12,18 +12,25 @@ class BatchSourcesTest : public BatchTest {
         BatchTest::SetUp();
         env["NTA_APP_ID"] = "test-nta-id";
         write_config(base_config({{"lead_source", "  sources: [nta, places]\n  area_code: 1\n"}}));
-        fakes().set_config(
-            {{"serper", {{"places", {{"神戸市 精密加工", five_listings(fakes())}}}}},
-             {"nta",
-              {{"corporations",
-                {{{"corporateNumber", "1000000000001"}, {"name", "株式会社旧設"},
-                  {"process", "01"}, {"changeDate", "2026-01-02"}, {"prefectureCode", "01"},
-                  {"prefectureName", "北海道"}, {"cityName", "札幌市中央区"},
-                  {"streetNumber", "北1条西1-1"}},
-                 {{"corporateNumber", "1000000000002"}, {"name", "株式会社新設"},
-                  {"process", "01"}, {"changeDate", "2026-01-04"}, {"prefectureCode", "01"},
-                  {"prefectureName", "北海道"}, {"cityName", "札幌市北区"},
-                  {"streetNumber", "北7条西1-1"}}}}}}});
+        fakes().set_config({{"serper", {{"places", {{"神戸市 精密加工", five_listings(fakes())}}}}},
+                            {"nta",
+                             {{"corporations",
+                               {{{"corporateNumber", "1000000000001"},
+                                 {"name", "株式会社旧設"},
+                                 {"process", "01"},
+                                 {"changeDate", "2026-01-02"},
+                                 {"prefectureCode", "01"},
+                                 {"prefectureName", "北海道"},
+                                 {"cityName", "札幌市中央区"},
+                                 {"streetNumber", "北1条西1-1"}},
+                                {{"corporateNumber", "1000000000002"},
+                                 {"name", "株式会社新設"},
+                                 {"process", "01"},
+                                 {"changeDate", "2026-01-04"},
+                                 {"prefectureCode", "01"},
+                                 {"prefectureName", "北海道"},
+                                 {"cityName", "札幌市北区"},
+                                 {"streetNumber", "北7条西1-1"}}}}}}});
     }
 };
 
@@ -34,7 +41,8 @@ TEST_F(BatchSourcesTest, RegistryLeadsComeFirstNewestChangeFirstAndTheLimitKeeps
         << result.output;
 
     const auto rows = read_csv(csv_files().at(0));
-    EXPECT_EQ(column(rows, "企業名"), (Strings{"株式会社新設", "株式会社旧設", "大和精機株式会社"}));
+    EXPECT_EQ(column(rows, "企業名"),
+              (Strings{"株式会社新設", "株式会社旧設", "大和精機株式会社"}));
     EXPECT_EQ(column(rows, "取得元"), (Strings{"国税庁API", "国税庁API", "Googleマップ検索"}));
     EXPECT_EQ(column(rows, "生成状態"), (Strings{"disabled", "disabled", "disabled"}));
     // The file's "1" is padded to the registry's two-digit prefecture code.
@@ -56,8 +64,9 @@ TEST_F(BatchSourcesTest, MissingKeysSkipTheirPartsAndTheRunGoesOn) {
     env["GEMINI_API_KEY"] = std::nullopt;
     const auto result = run({"--limit", "1"});
     ASSERT_EQ(result.status, 0) << result.output;
-    EXPECT_TRUE(contains(result.output,
-                         "NTA_APP_ID 未設定のため国税庁APIをスキップします（マップ検索など他の方法は継続）"));
+    EXPECT_TRUE(contains(
+        result.output,
+        "NTA_APP_ID 未設定のため国税庁APIをスキップします（マップ検索など他の方法は継続）"));
     EXPECT_TRUE(contains(result.output,
                          "GEMINI_API_KEY が設定されていません（.env を確認してください） → "
                          "企業分析・文面生成をスキップします"));

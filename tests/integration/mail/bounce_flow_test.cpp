@@ -21,8 +21,12 @@ std::string delivery_report(const std::string& address) {
            "I'm sorry to have to inform you that your message could not be delivered.\n\n"
            "--R\nContent-Type: message/delivery-status\n\n"
            "Reporting-MTA: dns; mx.target.co.jp\n\n"
-           "Final-Recipient: rfc822; " + address + "\nAction: failed\nStatus: 5.1.1\n"
-           "Diagnostic-Code: smtp; 550 5.1.1 <" + address + ">: Recipient address rejected\n\n"
+           "Final-Recipient: rfc822; " +
+           address +
+           "\nAction: failed\nStatus: 5.1.1\n"
+           "Diagnostic-Code: smtp; 550 5.1.1 <" +
+           address +
+           ">: Recipient address rejected\n\n"
            "--R--\n";
 }
 

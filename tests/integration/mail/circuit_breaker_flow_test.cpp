@@ -21,8 +21,9 @@ std::string report(const std::string& address, const std::string& status,
            "Content-Type: multipart/report; report-type=delivery-status; boundary=\"R\"\n\n"
            "--R\nContent-Type: text/plain\n\nYour message could not be delivered.\n\n"
            "--R\nContent-Type: message/delivery-status\n\nReporting-MTA: dns; mx.target.co.jp\n\n"
-           "Final-Recipient: rfc822; " + address + "\nAction: failed\nStatus: " + status +
-           "\nDiagnostic-Code: smtp; " + diagnostic + "\n\n--R--\n";
+           "Final-Recipient: rfc822; " +
+           address + "\nAction: failed\nStatus: " + status + "\nDiagnostic-Code: smtp; " +
+           diagnostic + "\n\n--R--\n";
 }
 
 nlohmann::json snapshot(MailApp& app) {
@@ -56,8 +57,8 @@ TEST(BreakerFlow, ThirdBounceAmongTheLastTwentySentPausesUntilTheUserResumes) {
     EXPECT_EQ(options["breakerBounceCount"], 3);
     EXPECT_EQ(options["breakerBounceWindow"], 20);
     EXPECT_EQ(options["breakerFailureStreak"], 2);
-    const auto refused = app.server().client()->Put("/api/settings/options",
-                                                    R"({"breakerBounceWindow":-1})", "application/json");
+    const auto refused = app.server().client()->Put(
+        "/api/settings/options", R"({"breakerBounceWindow":-1})", "application/json");
     ASSERT_TRUE(refused);
     EXPECT_EQ(refused->status, 422);
     auto& seed = app.seed();
@@ -69,8 +70,12 @@ TEST(BreakerFlow, ThirdBounceAmongTheLastTwentySentPausesUntilTheUserResumes) {
         60s));
     // The worker's first scheduled check has run; later ones wait 15 minutes.
     ASSERT_TRUE(wait_until(
-        [&] { return !seed.text("SELECT coalesce(json_extract(options, '$.bounce.checkedAt'), '') "
-                                "FROM tenants").empty(); },
+        [&] {
+            return !seed.text(
+                            "SELECT coalesce(json_extract(options, '$.bounce.checkedAt'), '') "
+                            "FROM tenants")
+                        .empty();
+        },
         15s));
 
     folder.deliver(report("p3@target.co.jp", "5.1.1", "550 5.1.1 User unknown"));
@@ -85,7 +90,8 @@ TEST(BreakerFlow, ThirdBounceAmongTheLastTwentySentPausesUntilTheUserResumes) {
     EXPECT_EQ(check_bounces(app)["found"], 3);
     const auto pause = snapshot(app)["options"]["sendPause"];
     ASSERT_TRUE(pause.is_object()) << pause;
-    EXPECT_EQ(pause["reason"], "直近の送信（最大20通）のうち3通が返送されました（宛先不明や送信元の拒否）");
+    EXPECT_EQ(pause["reason"],
+              "直近の送信（最大20通）のうち3通が返送されました（宛先不明や送信元の拒否）");
     EXPECT_EQ(seed.count("SELECT COUNT(*) FROM suppressions WHERE value = 'p3@target.co.jp'"), 1);
     EXPECT_EQ(seed.count("SELECT COUNT(*) FROM suppressions WHERE value = 'p12@target.co.jp'"), 0);
 
@@ -97,15 +103,17 @@ TEST(BreakerFlow, ThirdBounceAmongTheLastTwentySentPausesUntilTheUserResumes) {
     EXPECT_EQ(app.seed().text("SELECT status FROM messages WHERE id = ?", waiting), "送信予約");
     EXPECT_EQ(folder.message_count(), 20 + 3);  // the twenty sent and the three reports
 
-    const auto answer = app.server().client()->Post("/api/send-queue/resume", "{}", "application/json");
+    const auto answer =
+        app.server().client()->Post("/api/send-queue/resume", "{}", "application/json");
     ASSERT_TRUE(answer);
     ASSERT_EQ(answer->status, 200) << answer->body;
     EXPECT_EQ(answer->body, R"({"sendPause":null})");
     EXPECT_EQ(app.wait_status(waiting, 15s), "送信済み");
-    EXPECT_EQ(app.seed().count("SELECT COUNT(*) FROM activities WHERE company_id IS NULL AND detail IN "
-                               "('送信を一時停止しました: 直近の送信（最大20通）のうち3通が返送されました"
-                               "（宛先不明や送信元の拒否）', '送信を再開しました')"),
-              2);
+    EXPECT_EQ(
+        app.seed().count("SELECT COUNT(*) FROM activities WHERE company_id IS NULL AND detail IN "
+                         "('送信を一時停止しました: 直近の送信（最大20通）のうち3通が返送されました"
+                         "（宛先不明や送信元の拒否）', '送信を再開しました')"),
+        2);
 }
 
 // A password the server refuses, and a port where nothing listens: after the second failure in a
@@ -131,16 +139,20 @@ TEST(BreakerFlow, TwoLoginOrConnectionFailuresInARowPauseTheQueue) {
         }
         auto& seed = app.seed();
         ASSERT_TRUE(wait_until(
-            [&] { return seed.count("SELECT COUNT(*) FROM messages WHERE status = '失敗'") == 2; }, 30s))
+            [&] { return seed.count("SELECT COUNT(*) FROM messages WHERE status = '失敗'") == 2; },
+            30s))
             << c.name;
         std::this_thread::sleep_for(1500ms);
-        EXPECT_EQ(seed.count("SELECT COUNT(*) FROM messages WHERE status = '送信予約'"), 1) << c.name;
+        EXPECT_EQ(seed.count("SELECT COUNT(*) FROM messages WHERE status = '送信予約'"), 1)
+            << c.name;
         const auto pause = snapshot(app)["options"]["sendPause"];
         ASSERT_TRUE(pause.is_object()) << c.name;
         const auto reason = pause["reason"].get<std::string>();
-        EXPECT_EQ(reason.rfind("2回続けて送信用メールサーバーへのログインまたは接続に失敗しました（" +
-                                   std::string(c.kind) + ": ", 0),
-                  0u)
+        EXPECT_EQ(
+            reason.rfind("2回続けて送信用メールサーバーへのログインまたは接続に失敗しました（" +
+                             std::string(c.kind) + ": ",
+                         0),
+            0u)
             << reason;
         EXPECT_EQ(reason.find("wrong-Secret-991"), std::string::npos);
     }

@@ -55,7 +55,9 @@ TEST(MailboxTest, WrongMailboxPasswordKeepsWaitingWithTheError) {
     EXPECT_EQ(state["to"], kBounceUser);
     state = post(app, "/api/mail-test/check");
     EXPECT_EQ(state["status"], "受信待ち");
-    EXPECT_EQ(state["error"].get<std::string>().rfind("受信箱を確認できません: AuthenticationError: ", 0), 0u)
+    EXPECT_EQ(
+        state["error"].get<std::string>().rfind("受信箱を確認できません: AuthenticationError: ", 0),
+        0u)
         << state;
     EXPECT_EQ(state.dump().find("wrong-Imap-Pass-4"), std::string::npos);
 }
@@ -63,8 +65,10 @@ TEST(MailboxTest, WrongMailboxPasswordKeepsWaitingWithTheError) {
 TEST(MailboxTest, RefusalsWithoutAnAccountOrWithAnotherWayOfSending) {
     MailFolder folder;
     MailApp app(folder, {.worker = false, .dry_run = false, .env = {}});
-    EXPECT_EQ(post(app, "/api/mail-test", 400)["detail"], "送信用メールアカウント（SMTP）が未登録です");
-    app.server().client()->Put("/api/settings/options", R"({"sendVia":"m365"})", "application/json");
+    EXPECT_EQ(post(app, "/api/mail-test", 400)["detail"],
+              "送信用メールアカウント（SMTP）が未登録です");
+    app.server().client()->Put("/api/settings/options", R"({"sendVia":"m365"})",
+                               "application/json");
     EXPECT_EQ(post(app, "/api/mail-test", 400)["detail"],
               "送受信テストは SMTP で送信している場合のみ利用できます");
 }

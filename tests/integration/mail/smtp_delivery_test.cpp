@@ -1,8 +1,8 @@
 // Approved e-mails leave through a real SMTP server and arrive in a real mailbox.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <unistd.h>
+#include <algorithm>
 
 #include <csignal>
 #include <thread>
@@ -44,10 +44,10 @@ TEST(SmtpDelivery, ApprovedMailArrivesWithExactlyItsHeadersBodyAndFooter) {
         names.push_back(lower);
     }
     std::sort(names.begin() + 2, names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"return-path", "x-envelope-to",
-                                               "content-transfer-encoding", "content-type", "from",
-                                               "message-id", "mime-version", "reply-to", "subject",
-                                               "to"}));
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"return-path", "x-envelope-to", "content-transfer-encoding",
+                                        "content-type", "from", "message-id", "mime-version",
+                                        "reply-to", "subject", "to"}));
     EXPECT_EQ(mail.headers["return-path"], "<bounce@test-shoji.jp>");
     EXPECT_EQ(mail.headers["x-envelope-to"], "info@target.co.jp");
     EXPECT_EQ(mail.headers["from"].rfind("=?", 0), 0u) << mail.headers["from"];
@@ -159,8 +159,8 @@ TEST(SmtpDelivery, ServerThatStopsAnsweringFailsTheMailAfterTheStallLimit) {
     MailFolder folder;
     SmtpServer holding(folder, SmtpMode::kStartTls, DataBehaviour::kHold);
     SmtpServer working(folder, SmtpMode::kStartTls);
-    MailApp app(folder, {.worker = true, .dry_run = false,
-                         .env = {{"KOVANTA_MAIL_STALL_SECONDS", "1"}}});
+    MailApp app(folder,
+                {.worker = true, .dry_run = false, .env = {{"KOVANTA_MAIL_STALL_SECONDS", "1"}}});
     app.store_account(smtp_account(holding.port()));
     const auto held = app.approved_mail("one@target.co.jp", "件名", "本文");
     ASSERT_TRUE(holding.wait_for_log("DATA-HELD", 15s)) << holding.log();
@@ -191,13 +191,15 @@ TEST(SmtpDelivery, SendCutOffByAKilledServerIsNeverRepeated) {
 
     app.restart();
     ASSERT_EQ(app.wait_status(id, 15s), "失敗");
-    EXPECT_EQ(app.seed().text("SELECT error FROM messages WHERE id = ?", id),
-              "送信中に処理が中断されたため、相手に届いたか確認できません。二重送信を避けるため再送は"
-              "しません。送信済みフォルダを確認してください");
+    EXPECT_EQ(
+        app.seed().text("SELECT error FROM messages WHERE id = ?", id),
+        "送信中に処理が中断されたため、相手に届いたか確認できません。二重送信を避けるため再送は"
+        "しません。送信済みフォルダを確認してください");
     std::this_thread::sleep_for(1s);  // several worker passes
     const auto log = holding.log();
     size_t mail_from = 0;
-    for (auto at = log.find("MAIL FROM"); at != std::string::npos; at = log.find("MAIL FROM", at + 1)) {
+    for (auto at = log.find("MAIL FROM"); at != std::string::npos;
+         at = log.find("MAIL FROM", at + 1)) {
         ++mail_from;
     }
     EXPECT_EQ(mail_from, 1u) << log;

@@ -12,12 +12,12 @@
 namespace itest {
 
 struct ChildOptions {
-    std::vector<std::string> args;                         // args[0] is the program
+    std::vector<std::string> args;                          // args[0] is the program
     std::map<std::string, std::optional<std::string>> env;  // set (value) or removed (nullopt)
 };
 
 class ChildProcess {
-public:
+  public:
     explicit ChildProcess(const ChildOptions& options);
     ~ChildProcess();
     ChildProcess(const ChildProcess&) = delete;
@@ -31,7 +31,7 @@ public:
     // Everything the process wrote to standard output and standard error so far.
     std::string output();
 
-private:
+  private:
     void drain();
 
     pid_t pid_ = -1;

@@ -51,10 +51,15 @@ json finished_job(httplib::Client& client, const std::string& id, std::chrono::s
 
 void prepare_generation(httplib::Client& client) {
     call(client, "PUT", "/api/settings/company",
-         {{"name", "株式会社サンプル会計"}, {"address", "兵庫県神戸市中央区"}, {"phone", "078-000-0000"},
-          {"email", "info@sample-kaikei.example"}, {"userName", "山田"}, {"setupDone", true}});
-    EXPECT_EQ(call(client, "PUT", "/api/credentials/gemini", {{"value", "test-gemini-key"}})["status"],
-              "接続OK");
+         {{"name", "株式会社サンプル会計"},
+          {"address", "兵庫県神戸市中央区"},
+          {"phone", "078-000-0000"},
+          {"email", "info@sample-kaikei.example"},
+          {"userName", "山田"},
+          {"setupDone", true}});
+    EXPECT_EQ(
+        call(client, "PUT", "/api/credentials/gemini", {{"value", "test-gemini-key"}})["status"],
+        "接続OK");
     call(client, "POST", "/api/profiles",
          {{"name", "記帳代行"}, {"serviceName", "クラウド記帳代行"}, {"target", "中小企業"}});
 }
@@ -66,12 +71,13 @@ std::string slow_csv_job(const fakes::FakesProcess& fakes, httplib::Client& clie
     for (int i = 0; i < sites.count; ++i) {
         const std::string host = "slow" + std::to_string(i) + ".localhost";
         for (const char* path : {"/", "/robots.txt"}) {
-            answers.push_back(
-                {{"path", path}, {"host", host}, {"delay_ms", sites.delay_ms},
-                 {"repeat", sites.repeat},
-                 {"headers", {{"Content-Type", "text/html; charset=utf-8"}}},
-                 {"body", "<html><body>会社 " + std::to_string(i) + " info@slow" +
-                              std::to_string(i) + ".example.jp</body></html>"}});
+            answers.push_back({{"path", path},
+                               {"host", host},
+                               {"delay_ms", sites.delay_ms},
+                               {"repeat", sites.repeat},
+                               {"headers", {{"Content-Type", "text/html; charset=utf-8"}}},
+                               {"body", "<html><body>会社 " + std::to_string(i) + " info@slow" +
+                                            std::to_string(i) + ".example.jp</body></html>"}});
         }
         csv += "遅いサイトの会社" + std::to_string(i) + ",http://" + host + ":" +
                std::to_string(fakes.port()) + "/\n";

@@ -36,11 +36,12 @@ std::string Seed::company(const std::string& name, const std::string& phones_jso
 std::string Seed::message(const std::string& company_id, const std::string& channel,
                           const std::string& status, const std::string& to) {
     const std::string id = "m" + std::to_string(++next_) + "-" + std::to_string(::getpid());
-    SQLite::Statement q(db_,
-                        "INSERT INTO messages (id, tenant_id, company_id, channel, \"to\", subject, "
-                        "body, status, profile_id, scheduled_at, sent_at, approved_by, error, "
-                        "unsubscribe_token) VALUES (?, ?, ?, ?, ?, '件名', '本文', ?, '', '', '', "
-                        "'', '', 'token')");
+    SQLite::Statement q(
+        db_,
+        "INSERT INTO messages (id, tenant_id, company_id, channel, \"to\", subject, "
+        "body, status, profile_id, scheduled_at, sent_at, approved_by, error, "
+        "unsubscribe_token) VALUES (?, ?, ?, ?, ?, '件名', '本文', ?, '', '', '', "
+        "'', '', 'token')");
     q.bind(1, id);
     q.bind(2, tenant_id_);
     q.bind(3, company_id);

@@ -11,7 +11,7 @@
 namespace itest {
 
 class Seed {
-public:
+  public:
     explicit Seed(const std::filesystem::path& database_file);
 
     const std::string& tenant_id() const { return tenant_id_; }
@@ -20,7 +20,8 @@ public:
     // A company with this name; phones, emails and url as JSON / text; returns its id.
     std::string company(const std::string& name, const std::string& phones_json = "[]",
                         const std::string& emails_json = "[]", const std::string& url = "",
-                        const std::string& status = "未着手", const std::string& sales_refusal = "");
+                        const std::string& status = "未着手",
+                        const std::string& sales_refusal = "");
     // A message of the company; returns its id.
     std::string message(const std::string& company_id, const std::string& channel,
                         const std::string& status, const std::string& to = "to@example.jp");
@@ -43,7 +44,7 @@ public:
         return q.exec();
     }
 
-private:
+  private:
     template <class... Args>
     SQLite::Column first_column(const std::string& sql, const Args&... args) {
         SQLite::Statement q(db_, sql);

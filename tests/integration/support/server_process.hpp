@@ -25,7 +25,7 @@ struct ServerOptions {
 // switch KOVANTA_ALLOW_INTERNAL_SITES = 1 (unless the options say otherwise) and waits until
 // /api/meta answers (up to 10 s; throws otherwise).
 class ServerProcess {
-public:
+  public:
     explicit ServerProcess(ServerOptions options);
 
     int port() const { return port_; }
@@ -34,7 +34,7 @@ public:
     std::unique_ptr<httplib::Client> client(bool with_token = true) const;
     bool wait_ready(std::chrono::milliseconds timeout);
 
-private:
+  private:
     int port_;
     std::unique_ptr<ChildProcess> process_;
 };

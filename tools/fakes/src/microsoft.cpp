@@ -69,7 +69,7 @@ std::string signed_in_address(const nlohmann::json& config) {
 }
 
 void microsoft_authorize(Scenario& scenario, OAuthGrants& grants, const httplib::Request& req,
-               httplib::Response& res) {
+                         httplib::Response& res) {
     const auto config = service_config(scenario, "microsoft");
     const std::string redirect_uri = req.get_param_value("redirect_uri");
     const std::string scope = req.get_param_value("scope");
@@ -131,7 +131,7 @@ void answer_tokens(OAuthGrants& grants, const OAuthGrant& grant, const std::stri
 }
 
 void microsoft_token(Scenario& scenario, OAuthGrants& grants, const httplib::Request& req,
-           httplib::Response& res) {
+                     httplib::Response& res) {
     const auto config = service_config(scenario, "microsoft");
     const std::string tenant = req.matches[1].str();
     const std::string client_id = req.get_param_value("client_id");

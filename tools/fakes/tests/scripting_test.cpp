@@ -65,9 +65,7 @@ TEST(Scripting, AnswersMatchMethodPathAndHostInOrder) {
         {{"path", "/m"}, {"status", 503}, {"repeat", 2}},
     }));
     httplib::Client client(fakes.base_url());
-    auto get = [&](const char* host) {
-        return client.Get("/m", {{"Host", host}})->status;
-    };
+    auto get = [&](const char* host) { return client.Get("/m", {{"Host", host}})->status; };
 
     EXPECT_EQ(get("other.localhost"), 503);  // the POST and the acme answers do not match
     EXPECT_EQ(get("acme.localhost"), 202);

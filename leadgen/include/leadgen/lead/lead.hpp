@@ -45,7 +45,7 @@ struct Lead {
     std::string site_excerpt{};
     std::vector<std::string> phone_numbers{};  // the source's number first
     std::vector<std::string> fax_numbers{};
-    std::vector<std::string> emails{};  // lower case
+    std::vector<std::string> emails{};       // lower case
     std::vector<std::string> email_pages{};  // for each of `emails`, the site page it was read on
     std::vector<std::string> contact_form_urls{};
     std::string sales_refusal{};

@@ -111,8 +111,8 @@ std::vector<User> list_users(SQLite::Database& db, const std::string& tenant_id)
 }
 
 void insert_user(SQLite::Database& db, const User& u) {
-    SQLite::Statement q(db, std::string("INSERT INTO users (") + kUserColumns +
-                                ") VALUES (?, ?, ?, ?, ?, ?, ?)");
+    SQLite::Statement q(
+        db, std::string("INSERT INTO users (") + kUserColumns + ") VALUES (?, ?, ?, ?, ?, ?, ?)");
     q.bind(1, u.id);
     q.bind(2, u.tenant_id);
     q.bind(3, u.name);

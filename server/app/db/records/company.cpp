@@ -112,13 +112,14 @@ std::vector<Company> list_companies(SQLite::Database& db, const std::string& ten
 }
 
 void update_company(SQLite::Database& db, const Company& c) {
-    SQLite::Statement q(db,
-                        "UPDATE companies SET lead_key = ?, name = ?, industry = ?, address = ?, "
-                        "url = ?, source = ?, source_detail = ?, \"trigger\" = ?, status = ?, "
-                        "owner = ?, phones = ?, faxes = ?, emails = ?, forms = ?, sales_refusal = ?, "
-                        "unsubscribed = ?, call_ng = ?, analysis = ?, call_memo = ?, site_title = ?, "
-                        "site_excerpt = ?, next_call_at = ?, last_contact_at = ?, api_cost_jpy = ?, "
-                        "tags = ? WHERE id = ? AND tenant_id = ?");
+    SQLite::Statement q(
+        db,
+        "UPDATE companies SET lead_key = ?, name = ?, industry = ?, address = ?, "
+        "url = ?, source = ?, source_detail = ?, \"trigger\" = ?, status = ?, "
+        "owner = ?, phones = ?, faxes = ?, emails = ?, forms = ?, sales_refusal = ?, "
+        "unsubscribed = ?, call_ng = ?, analysis = ?, call_memo = ?, site_title = ?, "
+        "site_excerpt = ?, next_call_at = ?, last_contact_at = ?, api_cost_jpy = ?, "
+        "tags = ? WHERE id = ? AND tenant_id = ?");
     int i = bind_fields(q, c, 1);
     q.bind(i++, c.id);
     q.bind(i++, c.tenant_id);
@@ -130,16 +131,26 @@ void update_company_columns(SQLite::Database& db, const Company& c,
     if (columns.size() == 0) return;
     const auto name = [](CompanyColumn column) {
         switch (column) {
-            case CompanyColumn::kUrl: return "url";
-            case CompanyColumn::kSiteTitle: return "site_title";
-            case CompanyColumn::kSiteExcerpt: return "site_excerpt";
-            case CompanyColumn::kSalesRefusal: return "sales_refusal";
-            case CompanyColumn::kPhones: return "phones";
-            case CompanyColumn::kFaxes: return "faxes";
-            case CompanyColumn::kEmails: return "emails";
-            case CompanyColumn::kForms: return "forms";
-            case CompanyColumn::kAnalysis: return "analysis";
-            case CompanyColumn::kCallMemo: return "call_memo";
+            case CompanyColumn::kUrl:
+                return "url";
+            case CompanyColumn::kSiteTitle:
+                return "site_title";
+            case CompanyColumn::kSiteExcerpt:
+                return "site_excerpt";
+            case CompanyColumn::kSalesRefusal:
+                return "sales_refusal";
+            case CompanyColumn::kPhones:
+                return "phones";
+            case CompanyColumn::kFaxes:
+                return "faxes";
+            case CompanyColumn::kEmails:
+                return "emails";
+            case CompanyColumn::kForms:
+                return "forms";
+            case CompanyColumn::kAnalysis:
+                return "analysis";
+            case CompanyColumn::kCallMemo:
+                return "call_memo";
         }
         return "";
     };
@@ -152,16 +163,36 @@ void update_company_columns(SQLite::Database& db, const Company& c,
     int i = 1;
     for (const auto column : columns) {
         switch (column) {
-            case CompanyColumn::kUrl: q.bind(i++, c.url); break;
-            case CompanyColumn::kSiteTitle: q.bind(i++, c.site_title); break;
-            case CompanyColumn::kSiteExcerpt: q.bind(i++, c.site_excerpt); break;
-            case CompanyColumn::kSalesRefusal: q.bind(i++, c.sales_refusal); break;
-            case CompanyColumn::kPhones: q.bind(i++, json_text(c.phones)); break;
-            case CompanyColumn::kFaxes: q.bind(i++, json_text(c.faxes)); break;
-            case CompanyColumn::kEmails: q.bind(i++, json_text(c.emails)); break;
-            case CompanyColumn::kForms: q.bind(i++, json_text(c.forms)); break;
-            case CompanyColumn::kAnalysis: bind_json_or_null(q, i++, c.analysis); break;
-            case CompanyColumn::kCallMemo: bind_json_or_null(q, i++, c.call_memo); break;
+            case CompanyColumn::kUrl:
+                q.bind(i++, c.url);
+                break;
+            case CompanyColumn::kSiteTitle:
+                q.bind(i++, c.site_title);
+                break;
+            case CompanyColumn::kSiteExcerpt:
+                q.bind(i++, c.site_excerpt);
+                break;
+            case CompanyColumn::kSalesRefusal:
+                q.bind(i++, c.sales_refusal);
+                break;
+            case CompanyColumn::kPhones:
+                q.bind(i++, json_text(c.phones));
+                break;
+            case CompanyColumn::kFaxes:
+                q.bind(i++, json_text(c.faxes));
+                break;
+            case CompanyColumn::kEmails:
+                q.bind(i++, json_text(c.emails));
+                break;
+            case CompanyColumn::kForms:
+                q.bind(i++, json_text(c.forms));
+                break;
+            case CompanyColumn::kAnalysis:
+                bind_json_or_null(q, i++, c.analysis);
+                break;
+            case CompanyColumn::kCallMemo:
+                bind_json_or_null(q, i++, c.call_memo);
+                break;
         }
     }
     q.bind(i++, c.id);

@@ -2,8 +2,8 @@
 // A prospect company and its stored columns.
 #include <SQLiteCpp/Database.h>
 
-#include <nlohmann/json.hpp>
 #include <initializer_list>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
@@ -51,7 +51,15 @@ void update_company(SQLite::Database& db, const Company& company);
 
 // What a background job produces for a company: what its site says and what the model wrote.
 enum class CompanyColumn {
-    kUrl, kSiteTitle, kSiteExcerpt, kSalesRefusal, kPhones, kFaxes, kEmails, kForms, kAnalysis,
+    kUrl,
+    kSiteTitle,
+    kSiteExcerpt,
+    kSalesRefusal,
+    kPhones,
+    kFaxes,
+    kEmails,
+    kForms,
+    kAnalysis,
     kCallMemo,
 };
 // Writes only `columns`: a job that worked on a copy for minutes leaves everything else as the

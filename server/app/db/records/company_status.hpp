@@ -5,7 +5,7 @@
 
 namespace kovanta {
 
-inline constexpr std::array<const char*, 6> kCompanyStatuses = {
-    "未着手", "アプローチ中", "商談中", "受注", "失注", "対象外"};
+inline constexpr std::array<const char*, 6> kCompanyStatuses = {"未着手", "アプローチ中", "商談中",
+                                                                "受注",   "失注",         "対象外"};
 
 }  // namespace kovanta

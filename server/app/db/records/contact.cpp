@@ -28,8 +28,8 @@ void insert_contact(SQLite::Database& db, const Contact& c) {
                         "INSERT INTO contacts (id, tenant_id, company_id, name, department, title, "
                         "phone, email, note, created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
     int i = 1;
-    for (const auto* value : {&c.id, &c.tenant_id, &c.company_id, &c.name, &c.department,
-                              &c.title, &c.phone, &c.email, &c.note, &c.created_at}) {
+    for (const auto* value : {&c.id, &c.tenant_id, &c.company_id, &c.name, &c.department, &c.title,
+                              &c.phone, &c.email, &c.note, &c.created_at}) {
         q.bind(i++, *value);
     }
     q.exec();
@@ -40,8 +40,8 @@ void update_contact(SQLite::Database& db, const Contact& c) {
                         "UPDATE contacts SET name = ?, department = ?, title = ?, phone = ?, "
                         "email = ?, note = ? WHERE id = ? AND tenant_id = ?");
     int i = 1;
-    for (const auto* value : {&c.name, &c.department, &c.title, &c.phone, &c.email, &c.note, &c.id,
-                              &c.tenant_id}) {
+    for (const auto* value :
+         {&c.name, &c.department, &c.title, &c.phone, &c.email, &c.note, &c.id, &c.tenant_id}) {
         q.bind(i++, *value);
     }
     q.exec();

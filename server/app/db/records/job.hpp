@@ -33,8 +33,8 @@ struct Job {
 std::optional<Job> find_job(SQLite::Database& db, const std::string& tenant_id,
                             const std::string& id);
 void insert_job(SQLite::Database& db, const Job& job);
-// Writes the progress of a running job: counters, cost, error and the pending company. The status is left alone, so a
-// stop request written meanwhile stays.
+// Writes the progress of a running job: counters, cost, error and the pending company. The status
+// is left alone, so a stop request written meanwhile stays.
 void update_job_progress(SQLite::Database& db, const Job& job);
 // Writes the status and both time stamps as well as the progress.
 void update_job(SQLite::Database& db, const Job& job);

@@ -74,9 +74,8 @@ void update_message(SQLite::Database& db, const Message& m) {
                         "profile_id = ?, scheduled_at = ?, sent_at = ?, approved_by = ?, error = ? "
                         "WHERE id = ? AND tenant_id = ?");
     int i = 1;
-    for (const auto* value : {&m.to, &m.subject, &m.body, &m.status, &m.profile_id,
-                              &m.scheduled_at, &m.sent_at, &m.approved_by, &m.error, &m.id,
-                              &m.tenant_id}) {
+    for (const auto* value : {&m.to, &m.subject, &m.body, &m.status, &m.profile_id, &m.scheduled_at,
+                              &m.sent_at, &m.approved_by, &m.error, &m.id, &m.tenant_id}) {
         q.bind(i++, *value);
     }
     q.exec();

@@ -54,8 +54,8 @@ int bind_fields(SQLite::Statement& q, const Schedule& s, int i) {
 
 std::optional<Schedule> find_schedule(SQLite::Database& db, const std::string& tenant_id,
                                       const std::string& id) {
-    SQLite::Statement q(
-        db, std::string("SELECT ") + kScheduleColumns + " FROM schedules WHERE tenant_id = ? AND id = ?");
+    SQLite::Statement q(db, std::string("SELECT ") + kScheduleColumns +
+                                " FROM schedules WHERE tenant_id = ? AND id = ?");
     q.bind(1, tenant_id);
     q.bind(2, id);
     if (!q.executeStep()) return std::nullopt;

@@ -30,9 +30,10 @@ std::optional<SentMail> newest_sent(SQLite::Database& db, const std::string& ten
 
 bool address_suppressed(SQLite::Database& db, const std::string& tenant_id,
                         const std::string& address) {
-    SQLite::Statement q(db,
-                        "SELECT 1 FROM suppressions WHERE tenant_id = ? AND kind = 'メールアドレス' "
-                        "AND value = ?");
+    SQLite::Statement q(
+        db,
+        "SELECT 1 FROM suppressions WHERE tenant_id = ? AND kind = 'メールアドレス' "
+        "AND value = ?");
     q.bind(1, tenant_id);
     q.bind(2, address);
     return q.executeStep();
@@ -72,15 +73,16 @@ void apply_sender_refusal(db::UnitOfWork& uow, const std::string& tenant_id, con
     const std::string status_note = bounce.status.empty() ? "" : "（" + bounce.status + "）";
     const auto error = leadgen::utf8_prefix(
         std::string(kSenderRefusedError) + status_note + ": " + bounce.reason, 500);
-    SQLite::Statement failed(uow.db(), "UPDATE messages SET status = '失敗', error = ? WHERE id = ?");
+    SQLite::Statement failed(uow.db(),
+                             "UPDATE messages SET status = '失敗', error = ? WHERE id = ?");
     failed.bind(1, error);
     failed.bind(2, sent.id);
     failed.exec();
     log_activity(uow, tenant_id, sent.company_id, "メール送信",
-                 leadgen::utf8_prefix("送信元（あなたのメールサーバー）が受信側に拒否されました: " +
-                                          bounce.address + " 宛て" + status_note + " " +
-                                          bounce.reason,
-                                      400) +
+                 leadgen::utf8_prefix(
+                     "送信元（あなたのメールサーバー）が受信側に拒否されました: " + bounce.address +
+                         " 宛て" + status_note + " " + bounce.reason,
+                     400) +
                      "。宛先は配信停止にしていません",
                  kSystemUser);
 }

@@ -159,7 +159,8 @@ json check_tenant(db::UnitOfWork& uow, const SecretBox& secrets, const std::stri
         const auto stored = get_smtp(uow, secrets, tenant_id);
         uow.commit();
         if (stored.empty()) {
-            throw mail::MailError("MissingAccountError", "送信用メールアカウント（SMTP）が未登録です");
+            throw mail::MailError("MissingAccountError",
+                                  "送信用メールアカウント（SMTP）が未登録です");
         }
         const auto account = mail::read_mail_account(stored);
         const auto host = mail::imap_host_for(account);

@@ -12,9 +12,9 @@
 #include <optional>
 #include <string>
 
+#include "app/crypto/secrets.hpp"
 #include "app/db/unit_of_work.hpp"
 #include "app/jobs/schedule_timing.hpp"
-#include "app/crypto/secrets.hpp"
 #include "app/services/mail/imap_session.hpp"
 
 namespace kovanta::bounces {

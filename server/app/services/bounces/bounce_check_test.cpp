@@ -26,7 +26,7 @@ struct FakeMailbox {
 };
 
 class FakeImap : public mail::ImapConnection {
-public:
+  public:
     explicit FakeImap(FakeMailbox& box) : box_(box) {}
     void login(const std::string& user, const std::string&) override {
         box_.logins.push_back(user);
@@ -41,7 +41,8 @@ public:
             for (const auto& [uid, _] : box_.messages) {
                 if (uid >= from) uids.push_back(uid);
             }
-            if (uids.empty() && !box_.messages.empty()) uids.push_back(box_.messages.rbegin()->first);
+            if (uids.empty() && !box_.messages.empty())
+                uids.push_back(box_.messages.rbegin()->first);
         } else {
             for (const auto& [uid, _] : box_.messages) uids.push_back(uid);
         }
@@ -60,13 +61,14 @@ public:
         return it->second.substr(0, it->second.find("\n\n") + 2);
     }
 
-private:
+  private:
     FakeMailbox& box_;
 };
 
 std::string report(const std::string& address) {
     return "From: MAILER-DAEMON@mx.example.jp\nSubject: Undelivered Mail Returned to Sender\n\n"
-           "<" + address + ">: host mx said: 550 5.1.1 User unknown\n";
+           "<" +
+           address + ">: host mx said: 550 5.1.1 User unknown\n";
 }
 std::string ordinary(int n) {
     return "From: someone@example.jp\nSubject: お問い合わせ " + std::to_string(n) + "\n\nbody\n";
@@ -75,10 +77,10 @@ std::string ordinary(int n) {
 const LocalMoment kNow = local_days{year{2026} / December / 16} + hours(10);
 
 class BounceCheck : public ::testing::Test {
-protected:
-  BounceCheck() : box_(testing::secret_box_for("bounce-test-secret")) {
-      store_account({{"host", "smtp.example.jp"}, {"user", "me@example.jp"}, {"password", "pw"}});
-  }
+  protected:
+    BounceCheck() : box_(testing::secret_box_for("bounce-test-secret")) {
+        store_account({{"host", "smtp.example.jp"}, {"user", "me@example.jp"}, {"password", "pw"}});
+    }
 
     void store_account(const nlohmann::json& account) {
         db::UnitOfWork uow(database_.pool(), db::UnitOfWork::Mode::kWrite);
@@ -154,8 +156,11 @@ TEST_F(BounceCheck, NewUidValidityOrAccountStartsOverWithTheLookBack) {
 
     check();
     EXPECT_EQ(mailbox_.searches.back(), "UID 6:*");
-    store_account({{"host", "smtp.example.jp"}, {"user", "me@example.jp"}, {"password", "pw"},
-                   {"imapUser", "bounce@example.jp"}, {"imapPassword", "pw2"}});
+    store_account({{"host", "smtp.example.jp"},
+                   {"user", "me@example.jp"},
+                   {"password", "pw"},
+                   {"imapUser", "bounce@example.jp"},
+                   {"imapPassword", "pw2"}});
     state = check();
     EXPECT_EQ(mailbox_.logins.back(), "bounce@example.jp");
     EXPECT_EQ(mailbox_.searches.back(), "SINCE 02-Dec-2026");
@@ -185,7 +190,8 @@ TEST_F(BounceCheck, BounceFailsTheNewestMailSuppressesOnceAndStopsDrafts) {
     check();
     EXPECT_EQ(database_.text("SELECT error FROM messages WHERE id = ?", newest),
               "宛先に届かず返送されました（5.1.1）: 550");
-    EXPECT_EQ(database_.count("SELECT COUNT(*) FROM suppressions WHERE value = 'gone@target.jp'"), 1);
+    EXPECT_EQ(database_.count("SELECT COUNT(*) FROM suppressions WHERE value = 'gone@target.jp'"),
+              1);
     EXPECT_EQ(database_.text("SELECT error FROM messages WHERE id = ?", draft),
               "以前の送信がエラーで返送されたため");
     EXPECT_EQ(database_.text("SELECT detail FROM activities LIMIT 1"),
@@ -197,19 +203,22 @@ TEST_F(BounceCheck, BounceFailsTheNewestMailSuppressesOnceAndStopsDrafts) {
 TEST_F(BounceCheck, RefusalOfTheSenderSuppressesNobody) {
     const auto sent = sent_message("prospect@target.jp");
     const auto draft = sent_message("prospect@target.jp", "下書き", "");
-    mailbox_.messages = {{1, "From: MAILER-DAEMON@mx.example.jp\nSubject: Undelivered Mail\n\n"
-                             "<prospect@target.jp>: host mx said: 550 5.7.26 Unauthenticated email "
-                             "is not accepted due to domain's DMARC policy\n"}};
+    mailbox_.messages = {{1,
+                          "From: MAILER-DAEMON@mx.example.jp\nSubject: Undelivered Mail\n\n"
+                          "<prospect@target.jp>: host mx said: 550 5.7.26 Unauthenticated email "
+                          "is not accepted due to domain's DMARC policy\n"}};
     EXPECT_EQ(check()["lastFound"], 1);
     EXPECT_EQ(status_of(sent), "失敗");
     EXPECT_EQ(status_of(draft), "下書き");
     EXPECT_EQ(database_.count("SELECT COUNT(*) FROM suppressions"), 0);
-    const std::string line = "<prospect@target.jp>: host mx said: 550 5.7.26 Unauthenticated email is "
-                             "not accepted due to domain's DMARC policy";
+    const std::string line =
+        "<prospect@target.jp>: host mx said: 550 5.7.26 Unauthenticated email is "
+        "not accepted due to domain's DMARC policy";
     EXPECT_EQ(database_.text("SELECT error FROM messages WHERE id = ?", sent),
               "送信元が受信側に拒否されました（5.7.26）: " + line);
     EXPECT_EQ(database_.text("SELECT detail FROM activities LIMIT 1"),
-              "送信元（あなたのメールサーバー）が受信側に拒否されました: prospect@target.jp 宛て（5.7.26） " +
+              "送信元（あなたのメールサーバー）が受信側に拒否されました: prospect@target.jp "
+              "宛て（5.7.26） " +
                   line + "。宛先は配信停止にしていません");
 }
 

@@ -32,7 +32,8 @@ json unwrapped(json object) {
 }
 
 bool is_bounce_notification(const json& object) {
-    return text_at(object, "notificationType") == "Bounce" || text_at(object, "eventType") == "Bounce";
+    return text_at(object, "notificationType") == "Bounce" ||
+           text_at(object, "eventType") == "Bounce";
 }
 
 }  // namespace
@@ -56,9 +57,10 @@ std::optional<std::vector<Bounce>> notification_bounces(std::string_view text) {
         if (!recipient.is_object()) continue;
         const auto address = lower(leadgen::trim(text_at(recipient, "emailAddress")));
         if (address.find('@') == std::string::npos) continue;
-        auto reason = leadgen::utf8_prefix(leadgen::trim(text_at(recipient, "diagnosticCode")), 200);
-        bounces.push_back({address, text_at(recipient, "status"),
-                           reason.empty() ? kDefaultReason : reason});
+        auto reason =
+            leadgen::utf8_prefix(leadgen::trim(text_at(recipient, "diagnosticCode")), 200);
+        bounces.push_back(
+            {address, text_at(recipient, "status"), reason.empty() ? kDefaultReason : reason});
     }
     return bounces;
 }

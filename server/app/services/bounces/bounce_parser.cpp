@@ -12,8 +12,8 @@
 #include "app/services/bounces/bounce_notification.hpp"
 #include "app/services/bounces/bounce_patterns.hpp"
 #include "app/services/mail/gmime_library.hpp"
-#include "leadgen/text/trim.hpp"
 #include "leadgen/net/charset.hpp"
+#include "leadgen/text/trim.hpp"
 #include "leadgen/text/utf8.hpp"
 
 namespace kovanta::bounces {
@@ -123,7 +123,7 @@ std::vector<std::string> status_blocks(GMimeObject* part) {
 }
 
 class Collected {
-public:
+  public:
     void put(Bounce bounce) {
         const auto it = std::find_if(list_.begin(), list_.end(),
                                      [&](const Bounce& b) { return b.address == bounce.address; });
@@ -139,7 +139,7 @@ public:
     }
     std::vector<Bounce> take() { return std::move(list_); }
 
-private:
+  private:
     std::vector<Bounce> list_;
 };
 
@@ -216,10 +216,12 @@ std::vector<Bounce> from_text(GMimeObject* root) {
     if (codes.any_temporary && !codes.any_permanent && !unknown_user_final) return {};
     const auto own_words = before_returned_copy(text);
     const auto refusal = first_sender_refusal(own_words);
-    auto reason = leadgen::utf8_prefix(refusal ? line_around(own_words, *refusal) : *wording,
-                                       kReasonLimit);
+    auto reason =
+        leadgen::utf8_prefix(refusal ? line_around(own_words, *refusal) : *wording, kReasonLimit);
     if (reason.empty()) reason = kDefaultReason;
-    const auto status = codes.any_permanent ? codes.first_permanent : unknown_user_final ? "4.1.1" : "";
+    const auto status = codes.any_permanent  ? codes.first_permanent
+                        : unknown_user_final ? "4.1.1"
+                                             : "";
     Collected found;
     for (const auto& address : addresses_in(text)) {
         auto key = lower(address);
@@ -245,8 +247,8 @@ std::vector<Bounce> parse_bounce_bytes(std::string_view bytes) {
     std::unique_ptr<GMimeParser, decltype(&g_object_unref)> parser(
         g_mime_parser_new_with_stream(stream.get()), g_object_unref);
     // Reports saved from a mailbox file may begin with its "From " separator line.
-    g_mime_parser_set_format(parser.get(), bytes.rfind("From ", 0) == 0 ? GMIME_FORMAT_MBOX
-                                                                         : GMIME_FORMAT_MESSAGE);
+    g_mime_parser_set_format(
+        parser.get(), bytes.rfind("From ", 0) == 0 ? GMIME_FORMAT_MBOX : GMIME_FORMAT_MESSAGE);
     GMimeMessage* message = g_mime_parser_construct_message(parser.get(), nullptr);
     if (!message) return {};
     std::unique_ptr<GMimeMessage, decltype(&g_object_unref)> owned(message, g_object_unref);

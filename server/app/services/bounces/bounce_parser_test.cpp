@@ -46,8 +46,8 @@ TEST(BounceConformance, EveryReportIsClassifiedAsItsIndexSays) {
     ASSERT_EQ(rows.size(), 56u);
     for (const auto& row : rows) {
         const auto bounces = parse_bounce_bytes(corpus_report(row.file));
-        const bool permanent = row.permanence.rfind("permanent", 0) == 0 ||
-                               kWordingSaysPermanent.count(row.file);
+        const bool permanent =
+            row.permanence.rfind("permanent", 0) == 0 || kWordingSaysPermanent.count(row.file);
         if (!permanent || kUnreadable.count(row.file)) {
             EXPECT_TRUE(bounces.empty()) << row.file << " gave " << bounces.front().address;
             continue;
@@ -77,12 +77,15 @@ TEST(BounceParser, RulesOfDeliveryStatusAndText) {
         "Content-Type: multipart/report; report-type=delivery-status; boundary=\"B\"\n\n"
         "--B\nContent-Type: text/plain\n\n";
     const auto dsn = [&](const std::string& text, const std::string& block) {
-        return dsn_head + text + "\n--B\nContent-Type: message/delivery-status\n\n"
-               "Reporting-MTA: dns; mx.example.jp\n\n" + block + "\n--B--\n";
+        return dsn_head + text +
+               "\n--B\nContent-Type: message/delivery-status\n\n"
+               "Reporting-MTA: dns; mx.example.jp\n\n" +
+               block + "\n--B--\n";
     };
     const auto plain = [](const std::string& text) {
         return "From: postmaster@mx.example.jp\nSubject: Returned mail\n"
-               "Content-Type: text/plain; charset=utf-8\n\n" + text + "\n";
+               "Content-Type: text/plain; charset=utf-8\n\n" +
+               text + "\n";
     };
     struct Case {
         const char* name;
@@ -90,16 +93,18 @@ TEST(BounceParser, RulesOfDeliveryStatusAndText) {
         std::vector<Bounce> expected;
     } cases[] = {
         {"failed 5.1.1 block",
-         dsn("", "Final-Recipient: rfc822; Taro@Example.JP\nAction: failed\nStatus: 5.1.1\n"
-                 "Diagnostic-Code: smtp; 550 5.1.1 user unknown  \n"),
+         dsn("",
+             "Final-Recipient: rfc822; Taro@Example.JP\nAction: failed\nStatus: 5.1.1\n"
+             "Diagnostic-Code: smtp; 550 5.1.1 user unknown  \n"),
          {{"taro@example.jp", "5.1.1", "smtp; 550 5.1.1 user unknown"}}},
         {"delayed block, text with 4.4.1 only",
          dsn("Delivery delayed: 4.4.1 connection timed out, user unknown later?",
              "Final-Recipient: rfc822; a@example.jp\nAction: delayed\nStatus: 4.4.1\n"),
          {}},
         {"later block replaces the earlier, no diagnostic",
-         dsn("", "Final-Recipient: rfc822; a@example.jp\nAction: failed\nStatus: 5.2.2\n\n"
-                 "Final-Recipient: rfc822; a@example.jp\nAction: FAILED\nStatus: 5.1.1 (x)\n"),
+         dsn("",
+             "Final-Recipient: rfc822; a@example.jp\nAction: failed\nStatus: 5.2.2\n\n"
+             "Final-Recipient: rfc822; a@example.jp\nAction: FAILED\nStatus: 5.1.1 (x)\n"),
          {{"a@example.jp", "5.1.1", kDefaultReason}}},
         {"user unknown with 4.2.2 only", plain("user unknown: b@example.jp 4.2.2"), {}},
         {"550 5.1.1 line names every address",
@@ -124,12 +129,14 @@ TEST(BounceParser, ReadsWhatAPersonReads) {
         return "From: MAILER-DAEMON@mx.example.jp\nSubject: Undelivered Mail\nMIME-Version: 1.0\n"
                "Content-Type: multipart/report; report-type=delivery-status; boundary=\"B\"\n\n"
                "--B\nContent-Type: text/plain\n\nsee below\n"
-               "--B\nContent-Type: message/delivery-status\n\nReporting-MTA: dns; mx.example.jp\n\n" +
+               "--B\nContent-Type: message/delivery-status\n\nReporting-MTA: dns; "
+               "mx.example.jp\n\n" +
                blocks + "\n--B--\n";
     };
     const auto plain = [](const std::string& text) {
         return "From: postmaster@mx.example.jp\nSubject: Returned mail\n"
-               "Content-Type: text/plain; charset=utf-8\n\n" + text + "\n";
+               "Content-Type: text/plain; charset=utf-8\n\n" +
+               text + "\n";
     };
     const std::string permanent_notice =
         R"({"notificationType":"Bounce","bounce":{"bounceType":"Permanent","bouncedRecipients":[)"
@@ -147,7 +154,8 @@ TEST(BounceParser, ReadsWhatAPersonReads) {
          dsn("Final-Recipient: rfc822; a@example.jp\nAction: failed\nStatus: 5.1.1\n"
              "Final-Recipient: rfc822; b@example.jp\nAction: failed\nStatus: 5.2.1\n"),
          {{"a@example.jp", "5.1.1", kDefaultReason}, {"b@example.jp", "5.2.1", kDefaultReason}}},
-        {"account is disabled", plain("c@example.jp: the account is disabled"),
+        {"account is disabled",
+         plain("c@example.jp: the account is disabled"),
          {{"c@example.jp", "", "account is disabled"}}},
         {"ディレクトリのリストにありません",
          plain("d@example.jp\n受信者のアドレスはディレクトリのリストにありません。"),
@@ -167,20 +175,25 @@ TEST(BounceParser, ReadsWhatAPersonReads) {
         {"sender address rejected",
          plain("<h@example.jp>: 553 5.1.8 <me@mine.jp>: Sender address rejected: Domain not found"),
          {{"h@example.jp", "5.1.8",
-           "<h@example.jp>: 553 5.1.8 <me@mine.jp>: Sender address rejected: Domain not found", true},
+           "<h@example.jp>: 553 5.1.8 <me@mine.jp>: Sender address rejected: Domain not found",
+           true},
           {"me@mine.jp", "5.1.8",
-           "<h@example.jp>: 553 5.1.8 <me@mine.jp>: Sender address rejected: Domain not found", true}}},
+           "<h@example.jp>: 553 5.1.8 <me@mine.jp>: Sender address rejected: Domain not found",
+           true}}},
         {"sending IP on a block list",
          plain("i@example.jp\n550 5.7.1 Client host [192.0.2.1] blocked using zen.spamhaus.org"),
-         {{"i@example.jp", "5.7.1", "550 5.7.1 Client host [192.0.2.1] blocked using zen.spamhaus.org",
-           true}}},
+         {{"i@example.jp", "5.7.1",
+           "550 5.7.1 Client host [192.0.2.1] blocked using zen.spamhaus.org", true}}},
         {"too many recipients, temporary", plain("j@example.jp 452 4.5.3 Too many recipients"), {}},
         {"a quoted original's headers do not blame the sender",
-         plain("k@example.jp\n550 5.1.1 user unknown\n--- Below this line is a copy of the message.\n"
-               "Received-SPF: fail\nX-Spam: listed by spamhaus"),
+         plain(
+             "k@example.jp\n550 5.1.1 user unknown\n--- Below this line is a copy of the message.\n"
+             "Received-SPF: fail\nX-Spam: listed by spamhaus"),
          {{"k@example.jp", "5.1.1", "550"}}},
-        {"permanent notification, wrapped", plain(wrapped),
-         {{"n@example.jp", "5.1.1", "smtp; 550 5.1.1 user unknown"}, {"o@example.jp", "", kDefaultReason}}},
+        {"permanent notification, wrapped",
+         plain(wrapped),
+         {{"n@example.jp", "5.1.1", "smtp; 550 5.1.1 user unknown"},
+          {"o@example.jp", "", kDefaultReason}}},
         {"transient notification",
          plain(R"({"notificationType":"Bounce","bounce":{"bounceType":"Transient",)"
                R"("bouncedRecipients":[{"emailAddress":"p@example.jp"}]}})"),
@@ -194,8 +207,9 @@ TEST(BounceParser, ReadsWhatAPersonReads) {
 
 // A huge report with no line ends, an unknown charset and invalid encoded words: read, not fatal.
 TEST(BounceParser, HugeAndBrokenReportsGiveWhatTheirTextSays) {
-    std::string huge = "From: postmaster@mx.jp\nSubject: =?x-unknown?B?!!!?=\n"
-                       "Content-Type: text/plain; charset=x-no-such-charset\n\n";
+    std::string huge =
+        "From: postmaster@mx.jp\nSubject: =?x-unknown?B?!!!?=\n"
+        "Content-Type: text/plain; charset=x-no-such-charset\n\n";
     huge += "550 5.1.1 user unknown <big@example.jp>\n";
     huge.append(50u << 20, 'a');
     const auto bounces = parse_bounce_bytes(huge);
@@ -218,7 +232,8 @@ TEST(BounceParser, CandidatesByContentTypeSenderOrSubject) {
         {"a@b.jp", "Re: ご提案の件", "text/plain", false},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(is_bounce_candidate(c.from, c.subject, c.content_type), c.candidate) << c.from << c.subject;
+        EXPECT_EQ(is_bounce_candidate(c.from, c.subject, c.content_type), c.candidate)
+            << c.from << c.subject;
     }
     EXPECT_TRUE(header_block_is_candidate(
         "Subject: =?UTF-8?B?6YWN5L+h5LiN6IO9?=\r\nFrom: a@b.jp\r\n\r\n"));  // 配信不能

@@ -8,9 +8,9 @@
 #include <optional>
 #include <string>
 
+#include "app/crypto/secrets.hpp"
 #include "app/db/unit_of_work.hpp"
 #include "app/jobs/schedule_timing.hpp"
-#include "app/crypto/secrets.hpp"
 #include "app/services/mail/imap_session.hpp"
 
 namespace kovanta::bounces {
@@ -18,12 +18,12 @@ namespace kovanta::bounces {
 inline constexpr std::chrono::minutes kCheckSpacing{15};
 
 class BounceSchedule {
-public:
+  public:
     BounceSchedule(bool dry_run, const SecretBox& secrets, mail::ImapFactory open = {});
 
     void process_bounce_checks(db::UnitOfWork& uow, std::optional<LocalMoment> now = std::nullopt);
 
-private:
+  private:
     bool dry_run_;
     const SecretBox& secrets_;
     mail::ImapFactory open_;

@@ -27,24 +27,24 @@ std::vector<Verdict> verdicts() {
     for (const auto& cells : corpus_table("verdicts.tsv")) {
         if (cells.size() < 3) continue;
         Verdict row{cells[0], cells[1], {}};
-        for (const auto& address : split(cells[2], ", ")) row.recipients.push_back(plain_address(address));
+        for (const auto& address : split(cells[2], ", "))
+            row.recipients.push_back(plain_address(address));
         rows.push_back(row);
     }
     return rows;
 }
 
 bool suppressed(const std::vector<Bounce>& bounces, const std::string& address) {
-    return std::any_of(bounces.begin(), bounces.end(), [&](const Bounce& b) {
-        return b.address == address && !b.sender_side;
-    });
+    return std::any_of(bounces.begin(), bounces.end(),
+                       [&](const Bounce& b) { return b.address == address && !b.sender_side; });
 }
 
 // What the reading did with one report, against the person's verdict.
 std::string mismatch(const Verdict& verdict, const std::vector<Bounce>& bounces) {
-    const bool any_recipient_side = std::any_of(bounces.begin(), bounces.end(),
-                                                [](const Bounce& b) { return !b.sender_side; });
-    const bool any_sender_side = std::any_of(bounces.begin(), bounces.end(),
-                                             [](const Bounce& b) { return b.sender_side; });
+    const bool any_recipient_side =
+        std::any_of(bounces.begin(), bounces.end(), [](const Bounce& b) { return !b.sender_side; });
+    const bool any_sender_side =
+        std::any_of(bounces.begin(), bounces.end(), [](const Bounce& b) { return b.sender_side; });
     if (verdict.outcome == "suppress") {
         for (const auto& address : verdict.recipients) {
             if (!suppressed(bounces, address)) return "misses " + address;

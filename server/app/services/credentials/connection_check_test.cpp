@@ -18,7 +18,8 @@ TEST(ConnectionTest, AnswersWithoutCallingOutWhereNoCallCanHelp) {
         {"brave", "some-key", "未対応のサービスです"},
         {"serper", "", "接続できません: 値が空です"},  // sealed under a lost secret
         // A malformed account is refused before any connection, naming the kind only.
-        {"smtp", R"({"host":"smtp.example.jp","password":"pw"})", "接続できません: MissingFieldError"},
+        {"smtp", R"({"host":"smtp.example.jp","password":"pw"})",
+         "接続できません: MissingFieldError"},
         {"smtp", "not json", "接続できません: MalformedValueError"},
         {"smtp", R"({"host":"h","port":"","user":"u","password":"pw"})",
          "接続できません: MalformedValueError"},

@@ -3,9 +3,9 @@
 // Writes go through the caller's unit of work; nothing here commits.
 #include <string>
 
+#include "app/crypto/secrets.hpp"
 #include "app/db/records/credential.hpp"
 #include "app/db/unit_of_work.hpp"
-#include "app/crypto/secrets.hpp"
 #include "app/services/credentials/connection_check.hpp"
 
 namespace kovanta {

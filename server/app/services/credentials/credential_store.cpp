@@ -47,7 +47,8 @@ leadgen::AppConfig runtime_config(db::UnitOfWork& uow, const SecretBox& box,
                                   const leadgen::AppConfig& base, const db::Tenant& tenant) {
     leadgen::AppConfig config = base;
     const auto& options = tenant.options.is_object() ? tenant.options : nlohmann::json::object();
-    if (auto excluded = text_list_option(options, "excludedDomains"); excluded && !excluded->empty()) {
+    if (auto excluded = text_list_option(options, "excludedDomains");
+        excluded && !excluded->empty()) {
         config.search.excluded_domains = std::move(*excluded);
     }
     if (const auto model = options.find("model");

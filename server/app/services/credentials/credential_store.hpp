@@ -6,10 +6,10 @@
 #include <optional>
 #include <string>
 
+#include "app/crypto/secrets.hpp"
 #include "app/db/records/account.hpp"
 #include "app/db/records/credential.hpp"
 #include "app/db/unit_of_work.hpp"
-#include "app/crypto/secrets.hpp"
 #include "leadgen/config/app_config.hpp"
 
 namespace kovanta {

@@ -9,8 +9,9 @@ namespace kovanta {
 namespace {
 
 class CredentialStore : public ::testing::Test {
-protected:
-    CredentialStore() : database_(std::vector<std::string>{}), box_(testing::secret_box_for("s1")) {}
+  protected:
+    CredentialStore()
+        : database_(std::vector<std::string>{}), box_(testing::secret_box_for("s1")) {}
 
     void store(const std::string& key, const std::string& value, const SecretBox& box) {
         db::UnitOfWork uow(database_.pool(), db::UnitOfWork::Mode::kWrite);
@@ -56,10 +57,16 @@ TEST_F(CredentialStore, RuntimeConfigTakesTheTenantsOptions) {
         std::vector<std::string> excluded;
     } cases[] = {
         {nlohmann::json::object(), "base-model", {"fallback-a"}, {"base.example"}},
-        {{{"model", ""}, {"fallbackModels", nlohmann::json::array()}, {"excludedDomains", nlohmann::json::array()}},
-         "base-model", {}, {"base.example"}},
+        {{{"model", ""},
+          {"fallbackModels", nlohmann::json::array()},
+          {"excludedDomains", nlohmann::json::array()}},
+         "base-model",
+         {},
+         {"base.example"}},
         {{{"model", "own"}, {"fallbackModels", {"b", "c"}}, {"excludedDomains", {"x.example"}}},
-         "own", {"b", "c"}, {"x.example"}},
+         "own",
+         {"b", "c"},
+         {"x.example"}},
     };
     for (const auto& c : cases) {
         const auto config = runtime_config(uow, box_, base, tenant(c.options));

@@ -3,10 +3,10 @@
 #include <SQLiteCpp/Statement.h>
 
 #include "app/access/activity_log.hpp"
-#include "app/policy/domains.hpp"
 #include "app/db/records/email_source.hpp"
 #include "app/db/records/lead_alias.hpp"
 #include "app/db/stamps.hpp"
+#include "app/policy/domains.hpp"
 #include "app/services/dedup/dedup_keys.hpp"
 #include "leadgen/text/joined.hpp"
 
@@ -70,7 +70,8 @@ DedupIndex::DedupIndex(db::UnitOfWork& uow, std::string tenant_id)
 
 void DedupIndex::add(const db::Company& company) {
     register_once(keys_, company.lead_key, company.id);
-    if (!company.phones.empty()) register_once(phones_, normalize_phone(company.phones[0]), company.id);
+    if (!company.phones.empty())
+        register_once(phones_, normalize_phone(company.phones[0]), company.id);
     register_once(sites_, site_key(company.url), company.id);
 }
 
@@ -96,7 +97,8 @@ std::optional<Duplicate> DedupIndex::find(const leadgen::Lead& lead) const {
             return Duplicate{std::move(*c), kSamePhone};
         }
     }
-    if (auto c = load(sites_, site_key(lead.official_url))) return Duplicate{std::move(*c), kSameSite};
+    if (auto c = load(sites_, site_key(lead.official_url)))
+        return Duplicate{std::move(*c), kSameSite};
     return std::nullopt;
 }
 
@@ -124,8 +126,8 @@ std::vector<std::string> merge_lead(db::UnitOfWork& uow, DedupIndex& index,
     db::update_company(uow.db(), c);
     // The surviving company keeps its own sources and gains those of the merged lead.
     db::record_email_sources(uow.db(), c.tenant_id, c.id, lead.emails, lead.email_pages, now_str());
-    db::insert_lead_alias(uow.db(), {new_id(), c.tenant_id, lead.lead_key(), c.id,
-                                     duplicate.reason, now_str()});
+    db::insert_lead_alias(
+        uow.db(), {new_id(), c.tenant_id, lead.lead_key(), c.id, duplicate.reason, now_str()});
     index.point_key(lead.lead_key(), c.id);
     index.add(c);
 

@@ -22,7 +22,7 @@ struct Duplicate {
 };
 
 class DedupIndex {
-public:
+  public:
     // Registers every company of the tenant, then every merged lead key of the tenant.
     DedupIndex(db::UnitOfWork& uow, std::string tenant_id);
 
@@ -32,10 +32,11 @@ public:
     void point_key(const std::string& lead_key, const std::string& company_id);
 
     bool known_key(const leadgen::Lead& lead) const;
-    // A company with the same first number, else with the same site; loaded fresh from the database.
+    // A company with the same first number, else with the same site; loaded fresh from the
+    // database.
     std::optional<Duplicate> find(const leadgen::Lead& lead) const;
 
-private:
+  private:
     std::optional<db::Company> load(const std::map<std::string, std::string>& map,
                                     const std::string& key) const;
 

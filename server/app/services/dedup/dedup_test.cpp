@@ -15,10 +15,14 @@ TEST(DedupKeys, NormalizePhone) {
         const char* phone;
         const char* digits;
     } cases[] = {
-        {"+81 78-123-4567", "0781234567"}, {"81-78-123-4567", "0781234567"},
-        {"078-123-4567", "0781234567"},    {"+81-90-1234-5678", "09012345678"},
-        {"0120-123-456", "0120123456"},    {"110", ""},
-        {"078-1234", ""},                  {"8112345678", "8112345678"},  // 10 digits: no country code
+        {"+81 78-123-4567", "0781234567"},
+        {"81-78-123-4567", "0781234567"},
+        {"078-123-4567", "0781234567"},
+        {"+81-90-1234-5678", "09012345678"},
+        {"0120-123-456", "0120123456"},
+        {"110", ""},
+        {"078-1234", ""},
+        {"8112345678", "8112345678"},  // 10 digits: no country code
     };
     for (const auto& c : cases) EXPECT_EQ(normalize_phone(c.phone), c.digits) << c.phone;
 }
@@ -43,13 +47,14 @@ TEST(DedupKeys, SiteKey) {
 }
 
 class DedupTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         db::UnitOfWork uow(database_.pool(), db::UnitOfWork::Mode::kWrite);
         tenant_id_ = ensure_account(uow).first.id;
     }
 
-    db::Company store(const std::string& key, std::vector<std::string> phones, const std::string& url) {
+    db::Company store(const std::string& key, std::vector<std::string> phones,
+                      const std::string& url) {
         db::Company c;
         c.id = new_id();
         c.tenant_id = tenant_id_;
@@ -64,7 +69,8 @@ protected:
         return c;
     }
 
-    static leadgen::Lead lead(const std::string& name, std::vector<std::string> phones, const std::string& url) {
+    static leadgen::Lead lead(const std::string& name, std::vector<std::string> phones,
+                              const std::string& url) {
         leadgen::Lead l;
         l.source = leadgen::kSourcePlaces;
         l.name = name;
@@ -137,9 +143,10 @@ TEST_F(DedupTest, MergeFillsOnlyWhatIsMissingAndRemembersTheKey) {
     EXPECT_EQ(merged.trigger, "本店移転（2026-11-01）");
     EXPECT_EQ(merged.status, "商談中");
     EXPECT_EQ(merged.name, "株式会社a");
-    EXPECT_EQ(uow.db().execAndGet("SELECT detail FROM activities").getString(),
-              "マップ検索で取得した「アルファ商事」を同じ企業として統合（電話番号が一致）。追加した情報: "
-              "業種・公式サイト・きっかけ・電話番号・FAX・メールアドレス");
+    EXPECT_EQ(
+        uow.db().execAndGet("SELECT detail FROM activities").getString(),
+        "マップ検索で取得した「アルファ商事」を同じ企業として統合（電話番号が一致）。追加した情報: "
+        "業種・公式サイト・きっかけ・電話番号・FAX・メールアドレス");
 
     // The same key later in the job, and in the next job, is known at once.
     EXPECT_TRUE(index.known_key(l));

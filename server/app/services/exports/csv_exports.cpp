@@ -7,20 +7,22 @@
 #include <unordered_map>
 
 #include "app/access/activity_log.hpp"
-#include "app/policy/contact_warnings.hpp"
 #include "app/db/records/company.hpp"
 #include "app/db/row.hpp"
+#include "app/policy/contact_warnings.hpp"
 #include "leadgen/csv/csv.hpp"
-#include "platform/local_time.hpp"
 #include "leadgen/text/joined.hpp"
+#include "platform/local_time.hpp"
 
 namespace kovanta {
 
 const std::vector<std::string> kCompanyHeader = {
-    "企業名",   "業種",     "住所",   "公式サイト", "電話番号",     "FAX",
-    "メールアドレス", "問い合わせフォーム", "取得元", "取得元の詳細", "きっかけ",
-    "ステータス", "担当者",   "次回架電", "最終接触",   "営業お断り表記", "配信停止",
-    "架電NG",   "タグ",     "担当者（先方）", "登録日時"};
+    "企業名",   "業種",         "住所",           "公式サイト",
+    "電話番号", "FAX",          "メールアドレス", "問い合わせフォーム",
+    "取得元",   "取得元の詳細", "きっかけ",       "ステータス",
+    "担当者",   "次回架電",     "最終接触",       "営業お断り表記",
+    "配信停止", "架電NG",       "タグ",           "担当者（先方）",
+    "登録日時"};
 const std::vector<std::string> kActivityHeader = {"日時", "担当者", "種類", "企業名", "内容"};
 
 namespace {
@@ -77,11 +79,26 @@ std::string export_companies_csv(Ctx& ctx, const std::optional<std::vector<std::
     for (const auto& c : companies) {
         const auto warnings = company_warnings(c, suppressions);
         const auto contact = contacts.find(c.id);
-        csv += data_row({c.name, c.industry, c.address, c.url, leadgen::joined(c.phones, " / "), leadgen::joined(c.faxes, " / "),
-                         leadgen::joined(c.emails, " / "), leadgen::joined(c.forms, " / "), c.source, c.source_detail, c.trigger,
-                         c.status, c.owner, c.next_call_at, c.last_contact_at, c.sales_refusal,
-                         warnings.unsubscribed ? "あり" : "", warnings.call_ng ? "あり" : "",
-                         leadgen::joined(c.tags, " / "), contact == contacts.end() ? "" : contact->second,
+        csv += data_row({c.name,
+                         c.industry,
+                         c.address,
+                         c.url,
+                         leadgen::joined(c.phones, " / "),
+                         leadgen::joined(c.faxes, " / "),
+                         leadgen::joined(c.emails, " / "),
+                         leadgen::joined(c.forms, " / "),
+                         c.source,
+                         c.source_detail,
+                         c.trigger,
+                         c.status,
+                         c.owner,
+                         c.next_call_at,
+                         c.last_contact_at,
+                         c.sales_refusal,
+                         warnings.unsubscribed ? "あり" : "",
+                         warnings.call_ng ? "あり" : "",
+                         leadgen::joined(c.tags, " / "),
+                         contact == contacts.end() ? "" : contact->second,
                          c.created_at});
     }
     log_activity(ctx.db, ctx.tenant.id, std::nullopt, "データ出力",

@@ -33,7 +33,7 @@ std::optional<size_t> literal_size(const std::string& line) {
 }
 
 class CurlImap : public ImapConnection {
-public:
+  public:
     CurlImap(std::string host, int port, std::chrono::seconds timeout)
         : host_(std::move(host)), port_(port), timeout_(timeout) {}
 
@@ -64,7 +64,8 @@ public:
         try {
             return uidvalidity_in(command("EXAMINE INBOX"));
         } catch (const MailError& e) {
-            if (e.kind() == "CommandRefusedError") throw MailError("MailboxError", "受信箱を開けません");
+            if (e.kind() == "CommandRefusedError")
+                throw MailError("MailboxError", "受信箱を開けません");
             throw;
         }
     }
@@ -77,7 +78,7 @@ public:
         return literal_in(command("UID FETCH " + std::to_string(uid) + " " + item));
     }
 
-private:
+  private:
     // Writes one tagged command and reads up to its tagged answer; returns what came before it.
     std::string command(const std::string& text) {
         if (!transfer_) throw MailError("ProtocolError", "ログインしていません");
@@ -96,12 +97,13 @@ private:
                 answer.resize(answer.size() - line.size());
                 const auto status = line.substr(tag.size() + 1, 2);
                 if (status != "OK") {
-                    throw MailError("CommandRefusedError", text.substr(0, text.find(' ')) +
-                                                               " が拒否されました");
+                    throw MailError("CommandRefusedError",
+                                    text.substr(0, text.find(' ')) + " が拒否されました");
                 }
                 return answer;
             }
-            if (answer.size() > kMaxAnswerBytes) throw MailError("ProtocolError", "応答が大きすぎます");
+            if (answer.size() > kMaxAnswerBytes)
+                throw MailError("ProtocolError", "応答が大きすぎます");
         }
     }
 
@@ -124,7 +126,8 @@ private:
             if (ready > 0) return;
             if (ready < 0 && errno != EINTR) throw MailError("ConnectionError", "接続が切れました");
             if (std::chrono::steady_clock::now() > deadline) {
-                throw MailError("TimeoutError", std::to_string(timeout_.count()) + "秒間応答がありません");
+                throw MailError("TimeoutError",
+                                std::to_string(timeout_.count()) + "秒間応答がありません");
             }
         }
     }
@@ -164,7 +167,8 @@ private:
     std::string read_line() {
         size_t end;
         while ((end = buffer_.find('\n')) == std::string::npos) {
-            if (buffer_.size() > kMaxAnswerBytes) throw MailError("ProtocolError", "応答が不正です");
+            if (buffer_.size() > kMaxAnswerBytes)
+                throw MailError("ProtocolError", "応答が不正です");
             receive();
         }
         std::string line = buffer_.substr(0, end + 1);
@@ -230,7 +234,8 @@ std::optional<std::string> literal_in(const std::string& answer) {
     const auto size = number_at(answer, open + 1);
     if (!size || *size < 0) return std::nullopt;
     const auto start = close + 3;
-    return answer.substr(start, std::min<size_t>(static_cast<size_t>(*size), answer.size() - start));
+    return answer.substr(start,
+                         std::min<size_t>(static_cast<size_t>(*size), answer.size() - start));
 }
 
 }  // namespace kovanta::mail

@@ -20,7 +20,7 @@ namespace kovanta::mail {
 inline constexpr std::chrono::seconds kImapTimeout{30};
 
 class ImapConnection {
-public:
+  public:
     virtual ~ImapConnection() = default;
     virtual void login(const std::string& user, const std::string& password) = 0;
     // EXAMINE INBOX; returns its UIDVALIDITY (empty when the server gave none). A refused
@@ -33,7 +33,8 @@ public:
 };
 
 // Opens a connection to host and port; replaceable in tests.
-using ImapFactory = std::function<std::unique_ptr<ImapConnection>(const std::string& host, int port)>;
+using ImapFactory =
+    std::function<std::unique_ptr<ImapConnection>(const std::string& host, int port)>;
 
 std::unique_ptr<ImapConnection> open_imap(const std::string& host, int port,
                                           std::chrono::seconds timeout = kImapTimeout);

@@ -15,12 +15,9 @@ TEST(ImapAnswers, ReadWhatIsThereAndNothingElse) {
         std::string answer;
         std::vector<long long> uids;
     } searches[] = {
-        {"* SEARCH 3 9 12\r\n", {3, 9, 12}},
-        {"* SEARCH\r\n", {}},
-        {"* SEARCH 4 junk 7\r\n", {4}},
-        {"* 2 EXISTS\r\n* SEARCH 5\r\n", {5}},
-        {"garbage without a search line", {}},
-        {"* SEARCH 99999999999999999999999\r\n", {}},
+        {"* SEARCH 3 9 12\r\n", {3, 9, 12}},   {"* SEARCH\r\n", {}},
+        {"* SEARCH 4 junk 7\r\n", {4}},        {"* 2 EXISTS\r\n* SEARCH 5\r\n", {5}},
+        {"garbage without a search line", {}}, {"* SEARCH 99999999999999999999999\r\n", {}},
     };
     for (const auto& c : searches) EXPECT_EQ(search_uids_in(c.answer), c.uids) << c.answer;
 

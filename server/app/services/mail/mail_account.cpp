@@ -14,7 +14,8 @@ namespace {
 std::string text_field(const nlohmann::json& value, const char* name, bool required) {
     const auto it = value.find(name);
     if (it == value.end() || it->is_null()) {
-        if (required) throw MailError("MissingFieldError", std::string("項目がありません: ") + name);
+        if (required)
+            throw MailError("MissingFieldError", std::string("項目がありません: ") + name);
         return {};
     }
     if (!it->is_string()) {
@@ -47,7 +48,8 @@ int port_field(const nlohmann::json& value, const char* name, int absent) {
 }  // namespace
 
 MailAccount read_mail_account(const nlohmann::json& value) {
-    if (!value.is_object()) throw MailError("MalformedValueError", "メールアカウントの形式が不正です");
+    if (!value.is_object())
+        throw MailError("MalformedValueError", "メールアカウントの形式が不正です");
     MailAccount account;
     account.host = text_field(value, "host", true);
     account.port = port_field(value, "port", 587);

@@ -9,12 +9,12 @@
 namespace kovanta::mail {
 
 class MailError : public std::runtime_error {
-public:
+  public:
     MailError(std::string kind, const std::string& message)
         : std::runtime_error(message), kind_(std::move(kind)) {}
     const std::string& kind() const { return kind_; }
 
-private:
+  private:
     std::string kind_;
 };
 

@@ -23,7 +23,7 @@ struct MailEndpoint {
 };
 
 class MailTransfer {
-public:
+  public:
     explicit MailTransfer(const MailEndpoint& endpoint);
     MailTransfer(const MailTransfer&) = delete;
     MailTransfer& operator=(const MailTransfer&) = delete;
@@ -35,7 +35,7 @@ public:
     // Runs the transfer set up on handle(); throws MailError when it fails.
     void perform();
 
-private:
+  private:
     CURL* curl_;
     std::string base_url_;
     char error_[CURL_ERROR_SIZE] = {};

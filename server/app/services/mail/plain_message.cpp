@@ -56,10 +56,9 @@ std::string build_plain_message(const PlainMessage& m) {
     GPtr<GMimeTextPart> part(g_mime_text_part_new_with_subtype("plain"));
     g_mime_text_part_set_text(part.get(), m.body.c_str());
     g_mime_text_part_set_charset(part.get(), "utf-8");
-    g_mime_part_set_content_encoding(
-        GMIME_PART(part.get()),
-        g_mime_part_get_best_content_encoding(GMIME_PART(part.get()),
-                                              GMIME_ENCODING_CONSTRAINT_7BIT));
+    g_mime_part_set_content_encoding(GMIME_PART(part.get()),
+                                     g_mime_part_get_best_content_encoding(
+                                         GMIME_PART(part.get()), GMIME_ENCODING_CONSTRAINT_7BIT));
     g_mime_message_set_mime_part(message.get(), GMIME_OBJECT(part.get()));
 
     std::unique_ptr<GMimeFormatOptions, FormatOptionsFree> options(g_mime_format_options_new());

@@ -73,7 +73,8 @@ json send_test(db::UnitOfWork& uow, const SecretBox& secrets, const db::Tenant& 
     try {
         const std::string body =
             "Kovanta の送受信テストです。\n"
-            "このメールが届いていれば、送信用アカウントからの送信と、この受信箱での受信が正常に行えています。\n"
+            "このメールが届いていれば、送信用アカウントからの送信と、この受信箱での受信が正常に行え"
+            "ています。\n"
             "このメールは削除してかまいません。\n";
         const std::string subject = "Kovanta 送受信テスト [" + token + "]";
         if (send) {
@@ -106,14 +107,16 @@ json check_test(db::UnitOfWork& uow, const SecretBox& secrets, const std::string
     uow.commit();
     try {
         if (stored.empty()) {
-            throw mail::MailError("MissingAccountError", "送信用メールアカウント（SMTP）が未登録です");
+            throw mail::MailError("MissingAccountError",
+                                  "送信用メールアカウント（SMTP）が未登録です");
         }
         const auto account = mail::read_mail_account(stored);
         const auto host = mail::imap_host_for(account);
         const auto [user, password] = mail::imap_login_for(account);
         bool found = false;
         {
-            auto imap = open ? open(host, account.imap_port) : mail::open_imap(host, account.imap_port);
+            auto imap =
+                open ? open(host, account.imap_port) : mail::open_imap(host, account.imap_port);
             imap->login(user, password);
             imap->examine_inbox();
             found = !imap->uid_search("SUBJECT \"" + field(state, "token") + "\"").empty();

@@ -8,10 +8,10 @@
 #include <optional>
 #include <string>
 
+#include "app/crypto/secrets.hpp"
 #include "app/db/records/account.hpp"
 #include "app/db/unit_of_work.hpp"
 #include "app/jobs/schedule_timing.hpp"
-#include "app/crypto/secrets.hpp"
 #include "app/services/mail/imap_session.hpp"
 
 namespace kovanta {

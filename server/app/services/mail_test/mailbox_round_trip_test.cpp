@@ -26,8 +26,10 @@ struct FakeInbox : mail::ImapConnection {
 const LocalMoment kSent = local_days{year{2026} / December / 16} + hours(10);
 
 class MailboxRoundTrip : public ::testing::Test {
-protected:
-    MailboxRoundTrip() : database_(std::vector<std::string>{}), box_(testing::secret_box_for("mail-test-secret")) {}
+  protected:
+    MailboxRoundTrip()
+        : database_(std::vector<std::string>{}),
+          box_(testing::secret_box_for("mail-test-secret")) {}
 
     void store(const nlohmann::json& account) {
         db::UnitOfWork uow(database_.pool(), db::UnitOfWork::Mode::kWrite);
@@ -37,16 +39,19 @@ protected:
     nlohmann::json send() {
         db::UnitOfWork uow(database_.pool(), db::UnitOfWork::Mode::kWrite);
         const auto tenant = *db::find_tenant(uow.db(), database_.tenant_id());
-        return send_test(uow, box_, tenant, "利用者",
-                         [this](const nlohmann::json&, const std::string& to, const std::string&,
-                                const std::string&, const std::string&) { sent_to_ = to; },
-                         kSent);
+        return send_test(
+            uow, box_, tenant, "利用者",
+            [this](const nlohmann::json&, const std::string& to, const std::string&,
+                   const std::string&, const std::string&) { sent_to_ = to; },
+            kSent);
     }
     nlohmann::json check(bool found, minutes after) {
         db::UnitOfWork uow(database_.pool(), db::UnitOfWork::Mode::kWrite);
         return check_test(
             uow, box_, database_.tenant_id(),
-            [&](const std::string&, int) { return std::make_unique<FakeInbox>(found, &connections_); },
+            [&](const std::string&, int) {
+                return std::make_unique<FakeInbox>(found, &connections_);
+            },
             kSent + after);
     }
 
@@ -63,7 +68,8 @@ TEST_F(MailboxRoundTrip, RecipientIsTheMailboxLoginWhenItIsAnAddress) {
     } cases[] = {
         {{{"user", "login-name"}, {"from", "sales@x.jp"}}, "sales@x.jp"},
         {{{"user", "me@x.jp"}, {"from", "sales@x.jp"}}, "me@x.jp"},
-        {{{"user", "me@x.jp"}, {"imapUser", "bounces@x.jp"}, {"from", "sales@x.jp"}}, "bounces@x.jp"},
+        {{{"user", "me@x.jp"}, {"imapUser", "bounces@x.jp"}, {"from", "sales@x.jp"}},
+         "bounces@x.jp"},
         {{{"user", "me@x.jp"}, {"imapUser", "bounces"}, {"from", "sales@x.jp"}}, "sales@x.jp"},
     };
     for (const auto& c : cases) EXPECT_EQ(test_address(c.account), c.to) << c.account;

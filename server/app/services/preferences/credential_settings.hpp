@@ -14,7 +14,8 @@ namespace kovanta {
 
 struct CredentialIn {
     std::string value{};
-    std::optional<std::string> smtp{};  // the mail account as JSON text, when a non-empty object came
+    std::optional<std::string>
+        smtp{};  // the mail account as JSON text, when a non-empty object came
     bool pending = false;
 };
 

@@ -4,9 +4,9 @@
 #include <stdexcept>
 
 #include "app/access/activity_log.hpp"
-#include "app/policy/sending_rules.hpp"
 #include "app/db/records/account.hpp"
 #include "app/errors/api_error.hpp"
+#include "app/policy/sending_rules.hpp"
 #include "leadgen/text/trim.hpp"
 
 namespace kovanta {

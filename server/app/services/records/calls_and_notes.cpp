@@ -16,7 +16,8 @@ std::string log_call(Ctx& ctx, const std::string& company_id, const CallIn& call
                                : !c.phones.empty() ? c.phones.front()
                                                    : std::string();
     const std::string now = now_str();
-    db::CallLog row{new_id(), tenant, c.id, now, user, number, call.result, call.note, call.next_at};
+    db::CallLog row{new_id(), tenant,      c.id,      now,         user,
+                    number,   call.result, call.note, call.next_at};
     db::insert_call_log(ctx.db.db(), row);
 
     std::string detail = number + " → " + call.result;

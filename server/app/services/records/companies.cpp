@@ -22,7 +22,8 @@ void patch_company(Ctx& ctx, const std::string& company_id, const CompanyPatch& 
     const auto& user = ctx.user.name;
     if (patch.status && *patch.status != c.status) {
         if (!is_company_status(*patch.status)) throw ApiError(400, "不正なステータスです");
-        log_activity(ctx.db, tenant, c.id, "ステータス変更", c.status + " → " + *patch.status, user);
+        log_activity(ctx.db, tenant, c.id, "ステータス変更", c.status + " → " + *patch.status,
+                     user);
         c.status = *patch.status;
     }
     if (patch.owner && *patch.owner != c.owner) {

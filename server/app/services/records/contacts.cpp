@@ -27,8 +27,8 @@ bool looks_like_mail_address(const std::string& email) {
 }
 
 void apply_contact(db::Contact& contact, const ContactIn& in) {
-    ContactIn t{leadgen::trim(in.name), leadgen::trim(in.department), leadgen::trim(in.title),
-                leadgen::trim(in.phone), leadgen::trim(in.email),     leadgen::trim(in.note)};
+    ContactIn t{leadgen::trim(in.name),  leadgen::trim(in.department), leadgen::trim(in.title),
+                leadgen::trim(in.phone), leadgen::trim(in.email),      leadgen::trim(in.note)};
     if (t.name.empty() && t.phone.empty() && t.email.empty()) {
         throw ApiError(400, "氏名・電話番号・メールアドレスのいずれかを入力してください");
     }

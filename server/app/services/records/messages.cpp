@@ -1,9 +1,9 @@
 #include "app/services/records/messages.hpp"
 
 #include "app/access/activity_log.hpp"
-#include "app/policy/contact_warnings.hpp"
 #include "app/db/stamps.hpp"
 #include "app/errors/api_error.hpp"
+#include "app/policy/contact_warnings.hpp"
 #include "app/services/records/lookups.hpp"
 
 namespace kovanta {

@@ -1,12 +1,12 @@
 #include "app/services/records/suppressions.hpp"
 
 #include "app/access/activity_log.hpp"
-#include "app/policy/domains.hpp"
-#include "app/policy/contact_warnings.hpp"
 #include "app/db/records/message.hpp"
 #include "app/db/records/suppression.hpp"
 #include "app/db/stamps.hpp"
 #include "app/errors/api_error.hpp"
+#include "app/policy/contact_warnings.hpp"
+#include "app/policy/domains.hpp"
 #include "app/services/records/lookups.hpp"
 #include "leadgen/text/trim.hpp"
 
@@ -17,9 +17,9 @@ std::string add_suppression(Ctx& ctx, const std::string& kind, const std::string
     const std::string trimmed = leadgen::trim(value);
     if (trimmed.empty()) throw ApiError(400, "対象を入力してください");
     const bool lower_case = kind == "メールアドレス" || kind == "ドメイン";
-    const db::Suppression entry{new_id(), ctx.tenant.id, kind,
-                                lower_case ? lower(trimmed) : trimmed, reason, now_str(),
-                                ctx.user.name};
+    const db::Suppression entry{
+        new_id(), ctx.tenant.id, kind,         lower_case ? lower(trimmed) : trimmed,
+        reason,   now_str(),     ctx.user.name};
     db::insert_suppression(ctx.db.db(), entry);
 
     for (auto& m : db::messages_in_status(ctx.db.db(), ctx.tenant.id, "送信予約")) {

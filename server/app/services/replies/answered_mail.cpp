@@ -6,7 +6,8 @@ namespace kovanta::replies {
 
 namespace {
 
-const char* const kAnsweredMailColumns = "SELECT id, company_id, lower(\"to\"), body FROM messages ";
+const char* const kAnsweredMailColumns =
+    "SELECT id, company_id, lower(\"to\"), body FROM messages ";
 
 AnsweredMail row(SQLite::Statement& q) {
     return {q.getColumn(0).getString(), q.getColumn(1).getString(), q.getColumn(2).getString(),

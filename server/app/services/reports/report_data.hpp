@@ -55,7 +55,6 @@ struct ReportData {
     std::vector<CountRow> sources;
 };
 
-
 inline constexpr std::array<const char*, 5> kDailyHeader = {"日付", "新規リード", "架電",
                                                             "アポ獲得", "メール送信"};
 inline constexpr std::array<const char*, 5> kDailyKeys = {"date", "leads", "calls", "appointments",

@@ -15,10 +15,11 @@ State load(SQLite::Database& db, const std::string& tenant_id) {
 }
 
 void save(SQLite::Database& db, const std::string& tenant_id, const State& state) {
-    SQLite::Statement q(db,
-                        "INSERT INTO send_breakers (id, tenant_id, failure_streak, paused_at, "
-                        "reason, resumed_at) VALUES (?1, ?1, ?2, ?3, ?4, ?5) ON CONFLICT (id) DO "
-                        "UPDATE SET failure_streak = ?2, paused_at = ?3, reason = ?4, resumed_at = ?5");
+    SQLite::Statement q(
+        db,
+        "INSERT INTO send_breakers (id, tenant_id, failure_streak, paused_at, "
+        "reason, resumed_at) VALUES (?1, ?1, ?2, ?3, ?4, ?5) ON CONFLICT (id) DO "
+        "UPDATE SET failure_streak = ?2, paused_at = ?3, reason = ?4, resumed_at = ?5");
     q.bind(1, tenant_id);
     q.bind(2, static_cast<int64_t>(state.failure_streak));
     q.bind(3, state.paused_at);

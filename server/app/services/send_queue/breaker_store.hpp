@@ -10,7 +10,7 @@ namespace kovanta::breaker_store {
 
 struct State {
     long long failure_streak = 0;
-    std::string paused_at;   // empty while sending runs
+    std::string paused_at;  // empty while sending runs
     std::string reason;
     std::string resumed_at;  // bounces of e-mails sent before it no longer count
 };

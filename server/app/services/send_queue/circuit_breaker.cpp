@@ -20,10 +20,16 @@ long long option(const db::Tenant& tenant, const char* name, long long fallback)
 
 // Failures that say the account or the way to its server is broken, so the next send fails too.
 bool is_login_or_connection(std::string_view failure) {
-    static constexpr std::array<std::string_view, 10> kKinds = {
-        "AuthenticationError", "AuthenticationUnavailableError", "ConnectionError",
-        "ConnectionRefusedError", "HostNotFoundError", "TimeoutError", "TLSError",
-        "CertificateError", "StartTLSUnavailableError", "OAuthError"};
+    static constexpr std::array<std::string_view, 10> kKinds = {"AuthenticationError",
+                                                                "AuthenticationUnavailableError",
+                                                                "ConnectionError",
+                                                                "ConnectionRefusedError",
+                                                                "HostNotFoundError",
+                                                                "TimeoutError",
+                                                                "TLSError",
+                                                                "CertificateError",
+                                                                "StartTLSUnavailableError",
+                                                                "OAuthError"};
     const auto kind = failure.substr(0, failure.find(':'));
     for (const auto k : kKinds) {
         if (kind == k) return true;
@@ -59,14 +65,16 @@ std::optional<Pause> pause_of(SQLite::Database& db, const std::string& tenant_id
 void record_send(db::UnitOfWork& uow, const db::Tenant& tenant,
                  const std::optional<std::string>& failure, LocalMoment now) {
     auto state = breaker_store::load(uow.db(), tenant.id);
-    const long long streak = failure && is_login_or_connection(*failure) ? state.failure_streak + 1 : 0;
+    const long long streak =
+        failure && is_login_or_connection(*failure) ? state.failure_streak + 1 : 0;
     if (streak == state.failure_streak) return;  // most sends: a success after a success
     state.failure_streak = streak;
     const long long limit = limits_of(tenant).failure_streak;
     if (limit > 0 && streak >= limit && state.paused_at.empty()) {
         trip(uow, tenant.id, state,
-             std::to_string(streak) + "回続けて送信用メールサーバーへのログインまたは接続に失敗しました（" +
-                 *failure + "）",
+             std::to_string(streak) +
+                 "回続けて送信用メールサーバーへのログインまたは接続に失敗しました（" + *failure +
+                 "）",
              now);
         return;
     }

@@ -18,7 +18,8 @@ class CircuitBreaker : public ::testing::Test {
         db::UnitOfWork uow(database_.pool(), db::UnitOfWork::Mode::kWrite);
         for (size_t i = 0; i < pattern.size(); ++i) {
             char stamp[64];
-            std::snprintf(stamp, sizeof stamp, "2026-12-%02dT%02zu:%02zu", day, hour + i / 60, i % 60);
+            std::snprintf(stamp, sizeof stamp, "2026-12-%02dT%02zu:%02zu", day, hour + i / 60,
+                          i % 60);
             database_.add_mail(uow, "to" + std::to_string(i) + "@target.jp",
                                pattern[i] == 'b' ? "失敗" : "送信済み", stamp);
         }
@@ -81,7 +82,8 @@ TEST_F(CircuitBreaker, ThirdBounceAmongTheLastTwentySendsPauses) {
     }
     const auto last = pause();
     ASSERT_TRUE(last);
-    EXPECT_EQ(last->reason, "直近の送信（最大20通）のうち2通が返送されました（宛先不明や送信元の拒否）");
+    EXPECT_EQ(last->reason,
+              "直近の送信（最大20通）のうち2通が返送されました（宛先不明や送信元の拒否）");
     EXPECT_EQ(last->paused_at, "2026-12-16T10:00");
 }
 
@@ -89,7 +91,8 @@ TEST_F(CircuitBreaker, ResumeLogsAndOnlyLaterSendsCountAgain) {
     sent("bbb");
     ASSERT_TRUE(check());
     EXPECT_EQ(database_.text("SELECT detail FROM activities"),
-              "送信を一時停止しました: 直近の送信（最大20通）のうち3通が返送されました（宛先不明や送信元の拒否）");
+              "送信を一時停止しました: "
+              "直近の送信（最大20通）のうち3通が返送されました（宛先不明や送信元の拒否）");
     EXPECT_TRUE(resume_now());
     EXPECT_FALSE(pause());
     EXPECT_FALSE(resume_now());  // nothing to resume

@@ -11,7 +11,8 @@ std::string footer(const db::Tenant& tenant) {
         text += "\n" + contact;
     }
     return text +
-           "\n今後このようなご案内が不要な場合は、お手数ですが本メールに「配信停止」とご返信ください。";
+           "\n今後このようなご案内が不要な場合は、お手数ですが本メールに「配信停止」とご返信くださ"
+           "い。";
 }
 
 std::string body_with_footer(const std::string& body, const db::Tenant& tenant) {

@@ -14,9 +14,10 @@ std::vector<std::string> tenants_with_approved(SQLite::Database& db) {
 }
 
 long long sent_since(SQLite::Database& db, const std::string& tenant_id, const std::string& since) {
-    SQLite::Statement q(db,
-                        "SELECT COUNT(*) FROM messages WHERE tenant_id = ? AND status IN ('送信済み', "
-                        "'失敗') AND channel = 'email' AND sent_at >= ?");
+    SQLite::Statement q(
+        db,
+        "SELECT COUNT(*) FROM messages WHERE tenant_id = ? AND status IN ('送信済み', "
+        "'失敗') AND channel = 'email' AND sent_at >= ?");
     q.bind(1, tenant_id);
     q.bind(2, since);
     q.executeStep();
@@ -25,9 +26,10 @@ long long sent_since(SQLite::Database& db, const std::string& tenant_id, const s
 
 std::optional<std::string> next_due(SQLite::Database& db, const std::string& tenant_id,
                                     const std::string& now) {
-    SQLite::Statement q(db,
-                        "SELECT id FROM messages WHERE tenant_id = ? AND status = '送信予約' "
-                        "AND channel = 'email' AND scheduled_at <= ? ORDER BY scheduled_at LIMIT 1");
+    SQLite::Statement q(
+        db,
+        "SELECT id FROM messages WHERE tenant_id = ? AND status = '送信予約' "
+        "AND channel = 'email' AND scheduled_at <= ? ORDER BY scheduled_at LIMIT 1");
     q.bind(1, tenant_id);
     q.bind(2, now);
     if (!q.executeStep()) return std::nullopt;
@@ -62,7 +64,8 @@ void set_rfc_message_id(SQLite::Database& db, const std::string& message_id,
 }
 
 void begin_attempt(SQLite::Database& db, const Attempt& attempt, const std::string& at) {
-    SQLite::Statement q(db, "INSERT INTO send_attempts (id, tenant_id, started_at) VALUES (?, ?, ?)");
+    SQLite::Statement q(db,
+                        "INSERT INTO send_attempts (id, tenant_id, started_at) VALUES (?, ?, ?)");
     q.bind(1, attempt.message_id);
     q.bind(2, attempt.tenant_id);
     q.bind(3, at);

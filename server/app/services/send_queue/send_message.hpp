@@ -5,9 +5,9 @@
 #include <functional>
 #include <string>
 
+#include "app/crypto/secrets.hpp"
 #include "app/db/records/account.hpp"
 #include "app/db/unit_of_work.hpp"
-#include "app/crypto/secrets.hpp"
 
 namespace kovanta {
 

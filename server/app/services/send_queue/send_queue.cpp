@@ -5,10 +5,10 @@
 #include <random>
 
 #include "app/access/activity_log.hpp"
-#include "app/policy/sending_rules.hpp"
-#include "app/policy/contact_warnings.hpp"
 #include "app/db/records/company.hpp"
 #include "app/db/records/message.hpp"
+#include "app/policy/contact_warnings.hpp"
+#include "app/policy/sending_rules.hpp"
 #include "app/services/mail/mail_error.hpp"
 #include "app/services/mail/plain_message.hpp"
 #include "app/services/send_queue/circuit_breaker.hpp"
@@ -91,7 +91,8 @@ bool SendQueue::process_tenant(db::UnitOfWork& uow, const std::string& tenant_id
     const auto body = body_with_footer(message->body, *tenant);
     std::optional<std::string> failure;
     if (options_.dry_run) {
-        spdlog::info("[DRY RUN] メール送信をスキップ: to={} subject={}", message->to, message->subject);
+        spdlog::info("[DRY RUN] メール送信をスキップ: to={} subject={}", message->to,
+                     message->subject);
     } else {
         // Stored with the attempt, so even a send that a crash interrupts can be traced by replies.
         const auto rfc_message_id = mail::new_message_id();
@@ -115,10 +116,10 @@ bool SendQueue::process_tenant(db::UnitOfWork& uow, const std::string& tenant_id
         const auto sent_at = local_stamp(now);
         send_store::set_outcome(uow.db(), message->id, "送信済み", sent_at, "");
         if (company_id) send_store::mark_contacted(uow.db(), *company_id, sent_at);
-        log_activity(uow, tenant_id, company_id, "メール送信",
-                     message->to + " へ送信" +
-                         (options_.dry_run ? "（テストモード: 実際には未送信）" : ""),
-                     kSystemUser);
+        log_activity(
+            uow, tenant_id, company_id, "メール送信",
+            message->to + " へ送信" + (options_.dry_run ? "（テストモード: 実際には未送信）" : ""),
+            kSystemUser);
     }
     breaker::record_send(uow, *tenant, failure, now);
     const long long lo = rule(rules, "minIntervalSec");
@@ -139,11 +140,11 @@ void SendQueue::finish_interrupted_sends(db::UnitOfWork& uow) {
         send_store::set_outcome(db, message->id, "失敗", message->sent_at, kInterruptedSendError);
         const bool company_exists =
             db::find_company(db, attempt.tenant_id, message->company_id).has_value();
-        log_activity(uow, attempt.tenant_id,
-                     company_exists ? std::optional(message->company_id) : std::nullopt,
-                     "メール送信",
-                     message->to + " への送信が中断されました（送信済みフォルダを確認してください）",
-                     kSystemUser);
+        log_activity(
+            uow, attempt.tenant_id,
+            company_exists ? std::optional(message->company_id) : std::nullopt, "メール送信",
+            message->to + " への送信が中断されました（送信済みフォルダを確認してください）",
+            kSystemUser);
         spdlog::warn("中断された送信を失敗にしました: {}", message->id);
     }
     uow.commit();

@@ -22,7 +22,8 @@ namespace kovanta {
 
 inline constexpr const char* kSendStoppedError = "配信停止・営業お断りのため送信を中止しました";
 inline constexpr const char* kInterruptedSendError =
-    "送信中に処理が中断されたため、相手に届いたか確認できません。二重送信を避けるため再送はしません。"
+    "送信中に処理が中断されたため、相手に届いたか確認できません。二重送信を避けるため再送はしません"
+    "。"
     "送信済みフォルダを確認してください";
 
 struct SendQueueOptions {
@@ -33,7 +34,7 @@ struct SendQueueOptions {
 };
 
 class SendQueue {
-public:
+  public:
     explicit SendQueue(SendQueueOptions options);
 
     // Sends at most one e-mail of the tenant; true when one was attempted (sent or failed).
@@ -44,7 +45,7 @@ public:
 
     std::optional<LocalMoment> next_send(const std::string& tenant_id) const;
 
-private:
+  private:
     void finish_interrupted_sends(db::UnitOfWork& uow);
 
     SendQueueOptions options_;

@@ -31,7 +31,7 @@ struct SentMail {
 };
 
 class SendQueueTest : public ::testing::Test {
-protected:
+  protected:
     SendQueueTest() : database_(std::vector<std::string>{}) {
         db::UnitOfWork uow(pool(), db::UnitOfWork::Mode::kWrite);
         auto tenant = *db::find_tenant(uow.db(), tenant_id());
@@ -69,8 +69,8 @@ protected:
     }
 
     std::string message(const std::string& status, const std::string& scheduled_at,
-                        const std::string& to = "info@target.co.jp", const std::string& sent_at = "",
-                        std::string company_id = "") {
+                        const std::string& to = "info@target.co.jp",
+                        const std::string& sent_at = "", std::string company_id = "") {
         if (company_id.empty()) company_id = company();
         db::UnitOfWork uow(pool(), db::UnitOfWork::Mode::kWrite);
         db::Message m;
@@ -148,11 +148,20 @@ TEST_F(SendQueueTest, SendRulesDecideWhetherTheDueMailGoesOut) {
         {"perHour not reached", {{"perHour", 8}}, at(14, 15), 7, 0, true},
         {"perDay reached, hour free", {{"perDay", 10}, {"perHour", 100}}, at(14, 15), 0, 10, false},
         {"成人の日, holidays allowed", {}, on(2027y / January / 11, 10), 0, 0, true},
-        {"成人の日, holidays skipped", {{"skipHolidays", true}}, on(2027y / January / 11, 10), 0, 0, false},
+        {"成人の日, holidays skipped",
+         {{"skipHolidays", true}},
+         on(2027y / January / 11, 10),
+         0,
+         0,
+         false},
         {"12/29, holidays allowed", {}, at(29, 10), 0, 0, true},
         {"12/29, holidays skipped", {{"skipHolidays", true}}, at(29, 10), 0, 0, false},
-        {"1/3 every day, holidays skipped", {{"skipHolidays", true}, {"weekdaysOnly", false}},
-         on(2027y / January / 3, 10), 0, 0, false},
+        {"1/3 every day, holidays skipped",
+         {{"skipHolidays", true}, {"weekdaysOnly", false}},
+         on(2027y / January / 3, 10),
+         0,
+         0,
+         false},
         {"1/4 after the break", {{"skipHolidays", true}}, on(2027y / January / 4, 10), 0, 0, true},
         {"ordinary weekday, holidays skipped", {{"skipHolidays", true}}, at(14, 10), 0, 0, true},
     };
@@ -165,10 +174,12 @@ TEST_F(SendQueueTest, SendRulesDecideWhetherTheDueMailGoesOut) {
             uow.commit();
         }
         for (int i = 0; i < c.sent_last_hour; ++i) {
-            message("送信済み", "", "a" + std::to_string(i) + "@x.jp", local_stamp(c.now - minutes(59 - i)));
+            message("送信済み", "", "a" + std::to_string(i) + "@x.jp",
+                    local_stamp(c.now - minutes(59 - i)));
         }
         for (int i = 0; i < c.sent_earlier_today; ++i) {
-            message("送信済み", "", "b" + std::to_string(i) + "@x.jp", local_stamp(floor<days>(c.now) + minutes(i)));
+            message("送信済み", "", "b" + std::to_string(i) + "@x.jp",
+                    local_stamp(floor<days>(c.now) + minutes(i)));
         }
         const auto id = message("送信予約", "2026-12-01T09:00");
         auto q = queue();
@@ -243,11 +254,11 @@ TEST_F(SendQueueTest, SentMailCarriesTheFooterAndMarksTheCompany) {
     EXPECT_EQ(sent_[0].subject, "ご提案");
     EXPECT_NE(sent_[0].message_id.find('@'), std::string::npos) << sent_[0].message_id;
     EXPECT_EQ(sent_[0].stored_message_id, sent_[0].message_id);
-    EXPECT_EQ(sent_[0].body,
-              "本文です。\n\n――――――――――――――――――――\n送信者: 株式会社サンプル\n"
-              "今後このようなご案内が不要な場合は、お手数ですが本メールに「配信停止」とご返信ください。");
-    EXPECT_EQ(database_.text("SELECT sent_at FROM messages WHERE id = ?", id),
-              "2026-12-14T10:07");
+    EXPECT_EQ(
+        sent_[0].body,
+        "本文です。\n\n――――――――――――――――――――\n送信者: 株式会社サンプル\n"
+        "今後このようなご案内が不要な場合は、お手数ですが本メールに「配信停止」とご返信ください。");
+    EXPECT_EQ(database_.text("SELECT sent_at FROM messages WHERE id = ?", id), "2026-12-14T10:07");
     EXPECT_EQ(database_.text("SELECT status || ' ' || last_contact_at FROM companies WHERE id = ?",
                              company_id),
               "アプローチ中 2026-12-14T10:07");
@@ -313,8 +324,7 @@ TEST_F(SendQueueTest, BouncedMailStillCountsTowardTheLimits) {
     } cases[] = {
         {"perHour",
          {{"perHour", 2}, {"perDay", 100}, {"minIntervalSec", 0}, {"maxIntervalSec", 0}}},
-        {"perDay",
-         {{"perHour", 100}, {"perDay", 2}, {"minIntervalSec", 0}, {"maxIntervalSec", 0}}},
+        {"perDay", {{"perHour", 100}, {"perDay", 2}, {"minIntervalSec", 0}, {"maxIntervalSec", 0}}},
     };
     for (const auto& c : cases) {
         database_.exec("DELETE FROM messages");
@@ -381,7 +391,8 @@ TEST_F(SendQueueTest, InterruptedSendEndsFailedWhateverHappenedToItMeanwhile) {
 TEST(Footer, LinesDependOnWhatTheTenantFilledIn) {
     const std::string rule = "\n――――――――――――――――――――\n送信者: 株式会社サンプル";
     const std::string reply =
-        "\n今後このようなご案内が不要な場合は、お手数ですが本メールに「配信停止」とご返信ください。";
+        "\n今後このようなご案内が不要な場合は、お手数ですが本メールに「配信停止」とご返信ください"
+        "。";
     struct Case {
         const char* address;
         const char* phone;

@@ -11,8 +11,9 @@ std::function<void(db::UnitOfWork&)> make_send_step(bool dry_run, const SecretBo
     SendQueueOptions options;
     options.dry_run = dry_run;
     options.sender = [&secrets, stall_timeout](db::UnitOfWork& uow, const db::Tenant& tenant,
-                                const std::string& to, const std::string& subject,
-                                const std::string& body, const std::string& message_id) {
+                                               const std::string& to, const std::string& subject,
+                                               const std::string& body,
+                                               const std::string& message_id) {
         send_message(uow, secrets, tenant, to, subject, body, stall_timeout, message_id);
     };
     auto queue = std::make_shared<SendQueue>(std::move(options));

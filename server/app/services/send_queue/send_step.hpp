@@ -3,8 +3,8 @@
 #include <chrono>
 #include <functional>
 
-#include "app/db/unit_of_work.hpp"
 #include "app/crypto/secrets.hpp"
+#include "app/db/unit_of_work.hpp"
 
 namespace kovanta {
 

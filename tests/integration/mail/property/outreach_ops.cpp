@@ -7,11 +7,11 @@
 #include "app/db/records/message.hpp"
 #include "app/db/stamps.hpp"
 #include "app/services/bounces/apply_bounces.hpp"
-#include "app/services/send_queue/circuit_breaker.hpp"
 #include "app/services/preferences/tenant_settings.hpp"
 #include "app/services/records/companies.hpp"
 #include "app/services/records/messages.hpp"
 #include "app/services/records/suppressions.hpp"
+#include "app/services/send_queue/circuit_breaker.hpp"
 
 namespace itest::property {
 
@@ -313,7 +313,8 @@ void bounce(OpContext& c) {
     c.system.write([&](kovanta::db::UnitOfWork& uow) {
         kovanta::bounces::apply_bounces(uow, c.system.tenant_id(),
                                         {{address, "5.1.1", "550 5.1.1 User unknown"}});
-        kovanta::breaker::check_bounces(uow, c.system.tenant_id(), c.now);  // as the inbox pass does
+        kovanta::breaker::check_bounces(uow, c.system.tenant_id(),
+                                        c.now);  // as the inbox pass does
     });
     c.model.suppressed_addresses.insert(address);
     const auto stored = c.system.messages();

@@ -25,8 +25,8 @@ RunFigures expect_clean(std::uint64_t seed, long long ops) {
     const auto figures = run_outreach_property(seed, ops, std::cout);
     std::cout << "operations " << figures.operations << ", messages captured " << figures.captured
               << ", sends cut off " << figures.kills << ", passes held by the breaker "
-              << figures.held_passes << ", invariant checks " << figures.checks
-              << ", wall time " << figures.seconds << " s" << std::endl;
+              << figures.held_passes << ", invariant checks " << figures.checks << ", wall time "
+              << figures.seconds << " s" << std::endl;
     EXPECT_TRUE(figures.failure.empty()) << figures.failure;
     EXPECT_EQ(figures.operations, ops) << "seed " << seed;
     return figures;

@@ -11,11 +11,11 @@
 #include <stdexcept>
 #include <thread>
 
-#include "app/services/send_queue/circuit_breaker.hpp"
 #include "app/access/account.hpp"
 #include "app/db/schema.hpp"
 #include "app/errors/api_error.hpp"
 #include "app/services/credentials/credential_save.hpp"
+#include "app/services/send_queue/circuit_breaker.hpp"
 #include "app/services/send_queue/send_message.hpp"
 
 namespace itest::property {

@@ -16,8 +16,8 @@ struct RunFigures {
     long long operations = 0;
     long long captured = 0;
     long long checks = 0;
-    long long kills = 0;          // sends cut off by SIGKILL
-    long long held_passes = 0;    // send passes while the circuit breaker held sending
+    long long kills = 0;        // sends cut off by SIGKILL
+    long long held_passes = 0;  // send passes while the circuit breaker held sending
     double seconds = 0;
     std::string failure;  // empty when every check held
 };

@@ -86,7 +86,8 @@ ParsedMail parse_mail(const std::string& bytes) {
         }
         const auto colon = line.find(':');
         mail.header_names.push_back(line.substr(0, colon));
-        mail.headers[lower(line.substr(0, colon))] = line.substr(colon + 1 + (line[colon + 1] == ' '));
+        mail.headers[lower(line.substr(0, colon))] =
+            line.substr(colon + 1 + (line[colon + 1] == ' '));
     }
     GMimeStream* stream = g_mime_stream_mem_new_with_buffer(bytes.data(), bytes.size());
     GMimeParser* parser = g_mime_parser_new_with_stream(stream);

@@ -23,13 +23,13 @@ std::vector<long long> imap_uids(const ImapLogin& login);
 std::string imap_fetch(const ImapLogin& login, long long uid);
 
 struct ParsedMail {
-    std::vector<std::string> header_names;  // in order, as written
+    std::vector<std::string> header_names;       // in order, as written
     std::map<std::string, std::string> headers;  // raw values, by lower-case name
-    std::string from_name;       // decoded display name of From
+    std::string from_name;                       // decoded display name of From
     std::string from_address;
-    std::string subject;         // decoded
-    std::string body;            // the text part, decoded to UTF-8
-    std::string content_type;    // of the text part
+    std::string subject;       // decoded
+    std::string body;          // the text part, decoded to UTF-8
+    std::string content_type;  // of the text part
 };
 ParsedMail parse_mail(const std::string& bytes);
 

@@ -59,9 +59,8 @@ void MailApp::restart() {
 }
 
 nlohmann::json MailApp::store_account(const nlohmann::json& account) {
-    auto result = server_->client()->Put("/api/credentials/smtp",
-                                         nlohmann::json{{"smtp", account}}.dump(),
-                                         "application/json");
+    auto result = server_->client()->Put(
+        "/api/credentials/smtp", nlohmann::json{{"smtp", account}}.dump(), "application/json");
     expect_ok(result, "credential");
     return nlohmann::json::parse(result->body);
 }
@@ -69,8 +68,8 @@ nlohmann::json MailApp::store_account(const nlohmann::json& account) {
 std::string MailApp::approved_mail(const std::string& to, const std::string& subject,
                                    const std::string& body) {
     const auto id = seed_->message(company_id_, "email", "下書き", to);
-    SQLite::Statement q(seed_->db(),
-                        "UPDATE messages SET subject = ?, body = ?, status = '送信予約' WHERE id = ?");
+    SQLite::Statement q(
+        seed_->db(), "UPDATE messages SET subject = ?, body = ?, status = '送信予約' WHERE id = ?");
     q.bind(1, subject);
     q.bind(2, body);
     q.bind(3, id);
@@ -91,9 +90,12 @@ std::string MailApp::wait_status(const std::string& id, std::chrono::millisecond
 }
 
 nlohmann::json smtp_account(int port, int imap_port) {
-    nlohmann::json account = {{"host", "127.0.0.1"},     {"port", port},
-                              {"user", kMailUser},       {"password", kMailPassword},
-                              {"from", "sales@test-shoji.jp"}, {"replyTo", "reply@test-shoji.jp"},
+    nlohmann::json account = {{"host", "127.0.0.1"},
+                              {"port", port},
+                              {"user", kMailUser},
+                              {"password", kMailPassword},
+                              {"from", "sales@test-shoji.jp"},
+                              {"replyTo", "reply@test-shoji.jp"},
                               {"envelopeFrom", "bounce@test-shoji.jp"}};
     if (imap_port) {
         account["imapHost"] = "127.0.0.1";

@@ -2,8 +2,8 @@
 // Test support: kovanta-server set up to send mail through the test servers — the worker on with
 // a short interval, real sending, the test CA trusted, the company information, a sending window
 // open around the clock, and the SMTP account stored through the API.
-#include <nlohmann/json.hpp>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 
 #include "support/mail_servers.hpp"
@@ -26,7 +26,7 @@ struct MailAppOptions {
 };
 
 class MailApp {
-public:
+  public:
     MailApp(const MailFolder& folder, MailAppOptions options = {});
 
     ServerProcess& server() { return *server_; }
@@ -44,7 +44,7 @@ public:
     std::string wait_status(const std::string& id, std::chrono::milliseconds timeout,
                             const std::string& from = "送信予約");
 
-private:
+  private:
     const MailFolder& folder_;
     MailAppOptions options_;
     kovanta::testing::TempFolder data_;

@@ -91,14 +91,16 @@ int MailFolder::message_count(bool bounce_box) const {
     const auto dir = bounce_box ? bounce_maildir() : maildir();
     int n = 0;
     for (const char* sub : {"new", "cur"}) {
-        for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir / sub)) ++n;
+        for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir / sub))
+            ++n;
     }
     return n;
 }
 
 SmtpServer::SmtpServer(const MailFolder& folder, SmtpMode mode, DataBehaviour data, int port,
                        AuthOffer auth)
-    : port_(port ? port : free_port()), log_file_(folder.root() / ("smtp-" + std::to_string(port_) + ".log")) {
+    : port_(port ? port : free_port()),
+      log_file_(folder.root() / ("smtp-" + std::to_string(port_) + ".log")) {
     write_file(log_file_, "");
     folder.share();
     ChildOptions options;
@@ -170,7 +172,8 @@ GarbageImap::GarbageImap(const MailFolder& folder, ImapGarbage garbage)
 int GarbageImap::connections() const {
     const auto log = read_file(log_file_);
     int count = 0;
-    for (auto at = log.find("CONNECTED"); at != std::string::npos; at = log.find("CONNECTED", at + 1)) {
+    for (auto at = log.find("CONNECTED"); at != std::string::npos;
+         at = log.find("CONNECTED", at + 1)) {
         ++count;
     }
     return count;
@@ -186,7 +189,8 @@ Dovecot::Dovecot(const MailFolder& folder) : port_(free_port()) {
     const std::string uid = std::to_string(root ? kNobody : ::geteuid());
     const std::string gid = std::to_string(root ? kNogroup : ::getegid());
     const auto home = (folder.root() / "home").string();
-    const auto entry = [&](const char* name, const char* password, const std::filesystem::path& mail) {
+    const auto entry = [&](const char* name, const char* password,
+                           const std::filesystem::path& mail) {
         return std::string(name) + ":{PLAIN}" + password + ":" + uid + ":" + gid + "::" + home +
                "::userdb_mail=maildir:" + mail.string() + "\n";
     };
@@ -194,28 +198,47 @@ Dovecot::Dovecot(const MailFolder& folder) : port_(free_port()) {
                                    entry(kBounceUser, kBouncePassword, folder.bounce_maildir()));
     const auto d = dir.string();
     write_file(dir / "dovecot.conf",
-               "base_dir = " + d + "/run\n"
-               "state_dir = " + d + "/state\n"
-               "log_path = " + d + "/dovecot.log\n"
-               "protocols = imap\n"
-               "listen = 127.0.0.1\n"
-               "ssl = required\n"
-               "ssl_cert = <" + folder.cert_file().string() + "\n"
-               "ssl_key = <" + folder.key_file().string() + "\n"
-               "default_internal_user = " + user + "\n"
-               "default_internal_group = " + (root ? "nogroup" : user) + "\n"
-               "default_login_user = " + user + "\n"
-               "first_valid_uid = 0\n"
-               "disable_plaintext_auth = yes\n"
-               "auth_mechanisms = plain login\n"
-               "auth_failure_delay = 0\n"
-               "passdb {\n  driver = passwd-file\n  args = scheme=PLAIN username_format=%u " + d +
-               "/passwd\n}\n"
-               "userdb {\n  driver = passwd-file\n  args = username_format=%u " + d + "/passwd\n}\n"
-               "service imap-login {\n  inet_listener imap {\n    port = 0\n  }\n"
-               "  inet_listener imaps {\n    port = " + std::to_string(port_) +
-               "\n    ssl = yes\n  }\n  chroot =\n}\n"
-               "service anvil {\n  chroot =\n}\n");
+               "base_dir = " + d +
+                   "/run\n"
+                   "state_dir = " +
+                   d +
+                   "/state\n"
+                   "log_path = " +
+                   d +
+                   "/dovecot.log\n"
+                   "protocols = imap\n"
+                   "listen = 127.0.0.1\n"
+                   "ssl = required\n"
+                   "ssl_cert = <" +
+                   folder.cert_file().string() +
+                   "\n"
+                   "ssl_key = <" +
+                   folder.key_file().string() +
+                   "\n"
+                   "default_internal_user = " +
+                   user +
+                   "\n"
+                   "default_internal_group = " +
+                   (root ? "nogroup" : user) +
+                   "\n"
+                   "default_login_user = " +
+                   user +
+                   "\n"
+                   "first_valid_uid = 0\n"
+                   "disable_plaintext_auth = yes\n"
+                   "auth_mechanisms = plain login\n"
+                   "auth_failure_delay = 0\n"
+                   "passdb {\n  driver = passwd-file\n  args = scheme=PLAIN username_format=%u " +
+                   d +
+                   "/passwd\n}\n"
+                   "userdb {\n  driver = passwd-file\n  args = username_format=%u " +
+                   d +
+                   "/passwd\n}\n"
+                   "service imap-login {\n  inet_listener imap {\n    port = 0\n  }\n"
+                   "  inet_listener imaps {\n    port = " +
+                   std::to_string(port_) +
+                   "\n    ssl = yes\n  }\n  chroot =\n}\n"
+                   "service anvil {\n  chroot =\n}\n");
     folder.share();
     ChildOptions options;
     options.args = folder.run_as();

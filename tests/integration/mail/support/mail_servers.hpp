@@ -25,7 +25,7 @@ inline constexpr const char* kBounceUser = "bounces@example.jp";
 inline constexpr const char* kBouncePassword = "bounce-pass-3Kx9";
 
 class MailFolder {
-public:
+  public:
     MailFolder();
     const std::filesystem::path& root() const { return temp_.path(); }
     std::filesystem::path ca_file() const { return root() / "certs" / "ca.pem"; }
@@ -43,8 +43,8 @@ public:
     // The command prefix that runs a server as that user (empty when not root).
     std::vector<std::string> run_as() const;
 
-private:
-  kovanta::testing::TempFolder temp_;
+  private:
+    kovanta::testing::TempFolder temp_;
 };
 
 enum class SmtpMode { kStartTls, kImplicitTls, kPlain };
@@ -53,7 +53,7 @@ enum class DataBehaviour { kDeliver, kHold, kDrop };
 enum class AuthOffer { kAuth, kNoAuth };
 
 class SmtpServer {
-public:
+  public:
     // `port` 0 picks a free one; a fixed low port (465) needs root, kept as a bind capability.
     SmtpServer(const MailFolder& folder, SmtpMode mode,
                DataBehaviour data = DataBehaviour::kDeliver, int port = 0,
@@ -64,19 +64,19 @@ public:
     // True once `text` appears in the log (polled up to `timeout`).
     bool wait_for_log(const std::string& text, std::chrono::milliseconds timeout) const;
 
-private:
+  private:
     int port_;
     std::filesystem::path log_file_;
     std::unique_ptr<ChildProcess> process_;
 };
 
 class Dovecot {
-public:
+  public:
     explicit Dovecot(const MailFolder& folder);
     ~Dovecot();
     int port() const { return port_; }
 
-private:
+  private:
     int port_;
     std::unique_ptr<ChildProcess> process_;
 };
@@ -85,13 +85,13 @@ private:
 enum class ImapGarbage { kGreeting, kReplies };
 
 class GarbageImap {
-public:
+  public:
     GarbageImap(const MailFolder& folder, ImapGarbage garbage);
     int port() const { return port_; }
     // How many connections it took.
     int connections() const;
 
-private:
+  private:
     int port_;
     std::filesystem::path log_file_;
     std::unique_ptr<ChildProcess> process_;
