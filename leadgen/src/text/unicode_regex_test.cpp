@@ -42,6 +42,7 @@ TEST(UnicodeRegex, PatternsCompileFromUtf8AndUtf16WithFlags) {
 
 TEST(UnicodeRegex, ABadPatternIsAProgrammingError) {
     try {
+        // NOLINTNEXTLINE(bugprone-unused-raii): constructed only to see it refuse the pattern
         UnicodeRegex("(unclosed");
         FAIL() << "no exception";
     } catch (const std::logic_error& e) {

@@ -85,14 +85,31 @@ void send_error(httplib::Response& res, int status, std::string_view detail) {
 }
 
 void send_validation_error(httplib::Response& res, const ValidationError& error) {
-    nlohmann::json problems = nlohmann::json::array();
+    rapidjson::StringBuffer buffer;
+    JsonWriter w(buffer);
+    w.StartObject();
+    w.Key("detail");
+    w.StartArray();
     for (const auto& p : error.problems()) {
-        problems.push_back({{"loc", p.loc}, {"msg", p.msg}, {"type", p.type}});
+        w.StartObject();
+        w.Key("loc");
+        write_raw(w, p.loc);
+        w.Key("msg");
+        write_string(w, p.msg);
+        w.Key("type");
+        write_string(w, p.type);
+        w.EndObject();
     }
-    send_json(res,
-              nlohmann::json{{"detail", problems}}.dump(-1, ' ', false,
-                                                        nlohmann::json::error_handler_t::replace),
-              422);
+    w.EndArray();
+    w.EndObject();
+    send_json(res, buffer, 422);
+}
+
+void send_value(httplib::Response& res, const nlohmann::json& value) {
+    rapidjson::StringBuffer buffer;
+    JsonWriter w(buffer);
+    write_raw(w, value);
+    send_json(res, buffer);
 }
 
 void write_raw(JsonWriter& w, const nlohmann::ordered_json& value) { write_raw_json(w, value); }

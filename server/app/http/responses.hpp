@@ -36,6 +36,8 @@ std::string percent_encode(std::string_view text);
 // A one-field answer such as {"deleted": id} or {"updated": 3}.
 void send_field(httplib::Response& res, std::string_view key, std::string_view value);
 void send_field(httplib::Response& res, std::string_view key, int value);
+// A stored JSON value (a state the worker keeps in the options) as the whole answer.
+void send_value(httplib::Response& res, const nlohmann::json& value);
 void send_error(httplib::Response& res, int status, std::string_view detail);
 void send_validation_error(httplib::Response& res, const ValidationError& error);
 

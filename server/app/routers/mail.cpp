@@ -28,7 +28,7 @@ void mount_mail(Router& router, const AppContext& app) {
             throw ApiError(400, "返送メールの自動確認は SMTP で送信している場合のみ利用できます");
         }
         const auto state = bounces::check_tenant(ctx.db, box, ctx.tenant.id);
-        send_json(res, state.dump());
+        send_value(res, state);
     });
 
     // Ends a pause of the circuit breaker; answers the pause state as it is now (null).
@@ -46,7 +46,7 @@ void mount_mail(Router& router, const AppContext& app) {
             throw ApiError(400, "送受信テストは SMTP で送信している場合のみ利用できます");
         }
         try {
-            send_json(res, send_test(ctx.db, box, ctx.tenant, ctx.user.name).dump());
+            send_value(res, send_test(ctx.db, box, ctx.tenant, ctx.user.name));
         } catch (const mail::MailError& e) {
             throw ApiError(400, e.what());
         }
@@ -54,7 +54,7 @@ void mount_mail(Router& router, const AppContext& app) {
 
     router.post("/api/mail-test/check",
                 [&box = app.secrets](Ctx& ctx, const httplib::Request&, httplib::Response& res) {
-                    send_json(res, check_test(ctx.db, box, ctx.tenant.id).dump());
+                    send_value(res, check_test(ctx.db, box, ctx.tenant.id));
                 });
 }
 

@@ -1,0 +1,14 @@
+#pragma once
+// Reading hexadecimal digits, as in percent-encoded URLs and HTML character references.
+
+namespace leadgen {
+
+// The value of one hexadecimal digit (either case), or -1 for any other character.
+constexpr int hex_value(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+}  // namespace leadgen
