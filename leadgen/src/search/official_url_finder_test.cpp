@@ -182,8 +182,8 @@ TEST_F(OfficialUrlFinderTest, QuotaOrRejectedKeySwitchesTheFinderOff) {
         LogCapture log(get_logger("search"));
 
         EXPECT_FALSE(finder.find_official_url(kName, kArea));
-        // NOLINTNEXTLINE(performance-unnecessary-copy-initialization): a copy, compared below
-        // with the list as it is after the second search
+        // A copy on purpose, compared below with the list as it is after the second search.
+        // NOLINTNEXTLINE(performance-unnecessary-copy-initialization)
         const auto waits_after_first = sleeps.waits();
         const auto requests_after_first = fakes_.requests().size();
         EXPECT_FALSE(finder.find_official_url("別の会社", kArea));
