@@ -103,7 +103,7 @@ class UpdateTest : public ShellTest {
 };
 
 TEST_F(UpdateTest, ASignedUpdateIsInstalledAndTheProgramRestartsAsTheNewVersion) {
-    offer(signer_.sign(payload_));
+    offer(sign(payload_));
     auto shell = launch_installed(kUpdateScript);
     const auto first_server = server_of(shell->pid());
     ASSERT_TRUE(first_server);
@@ -135,39 +135,68 @@ TEST_F(UpdateTest, ASignedUpdateIsInstalledAndTheProgramRestartsAsTheNewVersion)
 // A bad signature, a download cut short and a server that stops sending: the panel says why, the
 // window and its server go on, and the program folder holds the old version untouched.
 TEST_F(UpdateTest, AFailedUpdateLeavesTheOldVersionRunningAndThePanelSaysWhy) {
-    const std::string old_program = read_file(program_ / "kovanta");
     struct Case {
         const char* name;
         std::string signature;
         json faults;
         std::string line;
     } const cases[] = {
-        {"signature", signer_.sign("other bytes"), json::object(),
+        {"signature", sign("other bytes"), json::object(),
          "更新に失敗しました: 署名が一致しません"},
         {"truncated",
-         signer_.sign(payload_),
+         sign(payload_),
          {{"truncate_after", 4096}},
          "更新に失敗しました: ダウンロードが途中で切れました"},
         {"stalled",
-         signer_.sign(payload_),
+         sign(payload_),
          {{"stall_after", 4096}, {"stall_ms", 45000}},
          "更新に失敗しました: ダウンロードが止まりました（30 秒間データが届きません）"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         offer(c.signature, c.faults);
-        auto shell = launch_installed(kPanelFailureScript);
-        const auto server = server_of(shell->pid());
-        ASSERT_TRUE(server);
-        const json result = result_of(script_line(*shell, "test-script: ", 120s));
-        EXPECT_EQ(result.value("line", ""), c.line) << result << shell->output();
+        expect_panel_failure(c.line);
         if (std::string(c.name) == "stalled")
             display().screenshot(kScreenshotFolder / "update-failed.png");
-        EXPECT_TRUE(shell->running());
-        EXPECT_TRUE(running(*server));
-        EXPECT_EQ(read_file(program_ / "kovanta"), old_program);
-        EXPECT_EQ(entries(), (std::vector<std::string>{"kovanta", "kovanta-server"}));
-        EXPECT_EQ(close_window(display(), *shell), 0);
+    }
+}
+
+// What the signature vouches for decides, not the server's answer: a correctly signed older
+// release or another platform's build offered as the next version, a version in the answer that
+// is not the signed one, and a download redirected to plain http are all refused.
+TEST_F(UpdateTest, OnlyTheSignedNextReleaseOfThisPlatformOverHttpsIsInstalled) {
+    const json to_http = {
+        {"path", "/moved/kovanta-next.tar.gz"},
+        {"status", 302},
+        {"headers", {{"Location", fakes_.base_url() + "/releases/kovanta-next.tar.gz"}}}};
+    struct Case {
+        const char* name;
+        std::string signature;
+        json faults;
+        json script;
+        std::string line;
+    } const cases[] = {
+        {"an older release", sign(payload_, "0.9.0"), json::object(), nullptr,
+         "更新に失敗しました: 署名された更新は現在のバージョンより新しくありません（0.9.0）"},
+        {"another platform", sign(payload_, KOVANTA_NEXT_VERSION, "windows"), json::object(),
+         nullptr,
+         std::string("更新に失敗しました: 署名された更新は別の環境のものです（windows ") +
+             std::string(shell::release_arch()) + "）"},
+        {"another version than the answer's", sign(payload_, "9.0.0"), json::object(), nullptr,
+         std::string(
+             "更新に失敗しました: 署名された更新のバージョン（9.0.0）が更新サーバーの応答（") +
+             KOVANTA_NEXT_VERSION + "）と一致しません"},
+        {"redirected to http",
+         sign(payload_),
+         {{"url", fakes_.base_url() + "/moved/kovanta-next.tar.gz"}},
+         to_http,
+         "更新に失敗しました: 更新サーバーが https 以外のアドレスへ転送しました"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        offer(c.signature, c.faults);
+        if (!c.script.is_null()) fakes_.script(c.script);
+        expect_panel_failure(c.line);
     }
 }
 

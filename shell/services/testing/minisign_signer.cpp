@@ -81,4 +81,8 @@ std::string MinisignSigner::sign(std::string_view data, bool prehashed,
                      to_base64(view(global)) + "\n");
 }
 
+std::string release_comment(std::string_view version, std::string_view os, std::string_view arch) {
+    return "kovanta " + std::string(os) + " " + std::string(arch) + " " + std::string(version);
+}
+
 }  // namespace shell::testing

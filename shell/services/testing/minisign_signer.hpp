@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "services/updates/update_settings.hpp"
+
 namespace shell::testing {
 
 class MinisignSigner {
@@ -25,6 +27,11 @@ class MinisignSigner {
     std::array<unsigned char, 32> public_key_{};
     std::array<unsigned char, 64> secret_key_{};
 };
+
+// The trusted comment a release is signed with: "kovanta <os> <arch> <version>", this build's
+// platform unless named.
+std::string release_comment(std::string_view version, std::string_view os = release_os(),
+                            std::string_view arch = release_arch());
 
 // Base64 (original alphabet, padded) of any bytes, and back (empty for text that is not Base64).
 std::string to_base64(std::string_view bytes);

@@ -127,8 +127,8 @@ MinisignKey parse_public_key(std::string_view base64_key_file) {
     return key;
 }
 
-void verify_file_signature(const MinisignKey& key, std::string_view base64_signature_file,
-                           const std::filesystem::path& file) {
+std::string verify_file_signature(const MinisignKey& key, std::string_view base64_signature_file,
+                                  const std::filesystem::path& file) {
     const Signature signature = parse_signature(base64_signature_file);
     if (signature.key_id != key.key_id) throw UpdateError("署名の鍵が一致しません");
     if (!verifies(signature.signature.data(), signed_message(file, signature.prehashed), key))
@@ -137,6 +137,7 @@ void verify_file_signature(const MinisignKey& key, std::string_view base64_signa
                              signature.signature.size());
     if (!verifies(signature.global_signature.data(), global + signature.trusted_comment, key))
         throw UpdateError("署名が一致しません");
+    return signature.trusted_comment;
 }
 
 }  // namespace shell

@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <string>
 #include <string_view>
 
 namespace shell {
@@ -22,9 +23,10 @@ struct MinisignKey {
 // Throws UpdateError "更新の公開鍵が正しくありません" when the text is not such a key.
 MinisignKey parse_public_key(std::string_view base64_key_file);
 
-// Throws UpdateError: "署名の形式が正しくありません", "署名の鍵が一致しません" (another key
-// signed it) or "署名が一致しません"; also when the file cannot be read.
-void verify_file_signature(const MinisignKey& key, std::string_view base64_signature_file,
-                           const std::filesystem::path& file);
+// Returns the trusted comment, which the global signature covers. Throws UpdateError:
+// "署名の形式が正しくありません", "署名の鍵が一致しません" (another key signed it) or
+// "署名が一致しません"; also when the file cannot be read.
+std::string verify_file_signature(const MinisignKey& key, std::string_view base64_signature_file,
+                                  const std::filesystem::path& file);
 
 }  // namespace shell

@@ -21,14 +21,17 @@ struct CurlDeleter {
 };
 using Curl = std::unique_ptr<CURL, CurlDeleter>;
 
-Curl new_curl(const std::string& url) {
+Curl new_curl(const std::string& url, bool plain_http) {
+    if (!url.starts_with("https://") && !(plain_http && url.starts_with("http://")))
+        throw UpdateError(kNotHttps);
     static std::once_flag once;
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
     Curl curl(curl_easy_init());
     if (!curl) throw UpdateError("更新サーバーに接続できません（通信を準備できません）");
     curl_easy_setopt(curl.get(), CURLOPT_URL, url.c_str());
-    curl_easy_setopt(curl.get(), CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl.get(), CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl.get(), CURLOPT_PROTOCOLS_STR, plain_http ? "http,https" : "https");
+    // An answer served over http after a redirect could come from anyone on the way.
+    curl_easy_setopt(curl.get(), CURLOPT_REDIR_PROTOCOLS_STR, "https");
     curl_easy_setopt(curl.get(), CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(curl.get(), CURLOPT_MAXREDIRS, 5L);
     curl_easy_setopt(curl.get(), CURLOPT_NOSIGNAL, 1L);
@@ -129,6 +132,8 @@ int watch_stall(void* user, curl_off_t, curl_off_t received, curl_off_t, curl_of
         case CURLE_PARTIAL_FILE:
         case CURLE_RECV_ERROR:
             throw UpdateError("ダウンロードが途中で切れました");
+        case CURLE_UNSUPPORTED_PROTOCOL:  // the first address was checked: a redirect
+            throw UpdateError(kRedirectNotHttps);
         default:
             throw UpdateError(kNoAnswer);
     }
@@ -136,8 +141,9 @@ int watch_stall(void* user, curl_off_t, curl_off_t received, curl_off_t, curl_of
 
 }  // namespace
 
-HttpAnswer fetch_release_info(const std::string& url, std::chrono::seconds time_limit) {
-    const Curl curl = new_curl(url);
+HttpAnswer fetch_release_info(const std::string& url, std::chrono::seconds time_limit,
+                              bool plain_http) {
+    const Curl curl = new_curl(url, plain_http);
     HttpAnswer answer;
     curl_easy_setopt(curl.get(), CURLOPT_WRITEFUNCTION, append_text);
     curl_easy_setopt(curl.get(), CURLOPT_WRITEDATA, &answer.body);
@@ -145,14 +151,16 @@ HttpAnswer fetch_release_info(const std::string& url, std::chrono::seconds time_
     curl_easy_setopt(curl.get(), CURLOPT_CONNECTTIMEOUT, static_cast<long>(time_limit.count()));
     const CURLcode code = curl_easy_perform(curl.get());
     if (code == CURLE_WRITE_ERROR) throw UpdateError("更新サーバーの応答が大きすぎます");
+    if (code == CURLE_UNSUPPORTED_PROTOCOL) throw UpdateError(kRedirectNotHttps);
     if (code != CURLE_OK) throw UpdateError(kNoAnswer);
     answer.status = status_of(curl.get());
     return answer;
 }
 
 void download_release_file(const std::string& url, const std::filesystem::path& file,
-                           const DownloadLimits& limits, const DownloadProgress& report) {
-    const Curl curl = new_curl(url);
+                           const DownloadLimits& limits, const DownloadProgress& report,
+                           bool plain_http) {
+    const Curl curl = new_curl(url, plain_http);
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> out(std::fopen(file.c_str(), "wb"),
                                                         std::fclose);
     if (!out) throw UpdateError("更新ファイルを保存できません: " + describe_errno(errno));

@@ -33,7 +33,8 @@ std::optional<ReleaseOffer> check_for_update(const UpdateSettings& settings) {
     if (settings.public_key.empty()) throw UpdateError("更新の公開鍵が設定されていません");
     parse_public_key(settings.public_key);  // an offer that could never be installed is no offer
     if (settings.release_url.empty()) throw UpdateError("更新サーバーが設定されていません");
-    const auto answer = fetch_release_info(update_check_url(settings), settings.check_time_limit);
+    const auto answer = fetch_release_info(update_check_url(settings), settings.check_time_limit,
+                                           settings.plain_http_allowed);
     if (answer.status == 204) return std::nullopt;
     if (answer.status != 200) {
         throw UpdateError("更新サーバーの応答が正しくありません（HTTP " +

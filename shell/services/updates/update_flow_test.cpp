@@ -60,7 +60,13 @@ class UpdateFlowTest : public ::testing::Test {
                          {"kovanta-server", "new server"},
                          {"kovanta-batch", "new batch"},
                          {"share/kovanta/config.yaml", "new config", TarEntry::Kind::kFile, 0644}});
-        offer(payload_, signer_.sign(payload_));
+        offer(payload_, sign_release(payload_));
+    }
+
+    // Signed as a release of `version` for this platform, as scripts/sign-release does.
+    std::string sign_release(const std::string& payload,
+                             const std::string& version = "1.1.0") const {
+        return signer_.sign(payload, true, testing::release_comment(version));
     }
 
     // The release server offers 1.1.0 with these bytes and this signature.
@@ -81,6 +87,7 @@ class UpdateFlowTest : public ::testing::Test {
         UpdateSettings s;
         s.current_version = "1.0.0";
         s.release_url = fakes_.base_url();
+        s.plain_http_allowed = true;
         s.public_key = signer_.public_key();
         s.program_folder = program_;
         s.check_time_limit = std::chrono::seconds(1);
@@ -144,50 +151,104 @@ TEST_F(UpdateFlowTest, ARefusedOrFailedUpdateLeavesTheProgramAsItWas) {
     const MinisignSigner stranger;
     const std::string outside = make_tar_gz({{"kovanta", "x"}, {"../evil", "x"}});
     const std::string no_shell = make_tar_gz({{"kovanta-server", "x"}});
+    // "s" -> "." and "y" -> "s/..": y names the program folder's parent.
+    const std::string chain = make_tar_gz({{"kovanta", "x"},
+                                           {"s", ".", TarEntry::Kind::kSymlink},
+                                           {"y", "s/..", TarEntry::Kind::kSymlink}});
+    const std::string linked_server =
+        make_tar_gz({{"kovanta", "x"}, {"kovanta-server", "kovanta", TarEntry::Kind::kSymlink}});
+    const std::string bad = "更新ファイルの中身が正しくありません: ";
+    const std::string moved = "/moved/kovanta-1.1.0.tar.gz";
+    const nlohmann::json to_http = {
+        {"path", moved},
+        {"status", 302},
+        {"headers", {{"Location", fakes_.base_url() + "/releases/kovanta-1.1.0.tar.gz"}}}};
     struct Case {
         const char* what;
         std::string payload;
         std::string signature;
         nlohmann::json extra;
         std::string error;
+        nlohmann::json script;  // a scripted answer besides the release
     } const cases[] = {
-        {"wrong signature", payload_, signer_.sign(payload_ + "x"), {}, "署名が一致しません"},
-        {"another key", payload_, stranger.sign(payload_), {}, "署名の鍵が一致しません"},
-        {"truncated download",
+        {"wrong signature", payload_, sign_release(payload_ + "x"), {}, "署名が一致しません"},
+        {"another key",
+         payload_,
+         stranger.sign(payload_, true, testing::release_comment("1.1.0")),
+         {},
+         "署名の鍵が一致しません"},
+        {"an older release offered as newer",
+         payload_,
+         sign_release(payload_, "0.9.0"),
+         {},
+         "署名された更新は現在のバージョンより新しくありません（0.9.0）"},
+        {"another platform's release",
+         payload_,
+         signer_.sign(payload_, true, testing::release_comment("1.1.0", "windows", "x86_64")),
+         {},
+         "署名された更新は別の環境のものです（windows x86_64）"},
+        {"the answer's version is not the signed one",
+         payload_,
+         sign_release(payload_, "1.2.0"),
+         {},
+         "署名された更新のバージョン（1.2.0）が更新サーバーの応答（1.1.0）と一致しません"},
+        {"signed without a release identity",
          payload_,
          signer_.sign(payload_),
+         {},
+         "署名された更新はこのプログラムのものではありません"},
+        {"download redirected to http",
+         payload_,
+         sign_release(payload_),
+         {{"url", fakes_.base_url() + moved}},
+         "更新サーバーが https 以外のアドレスへ転送しました",
+         to_http},
+        {"truncated download",
+         payload_,
+         sign_release(payload_),
          {{"truncate_after", 1000}},
          "ダウンロードが途中で切れました"},
         {"server stops sending",
          payload_,
-         signer_.sign(payload_),
+         sign_release(payload_),
          {{"stall_after", 1000}, {"stall_ms", 4000}},
          "ダウンロードが止まりました（1 秒間データが届きません）"},
         {"no file at the url",
          payload_,
-         signer_.sign(payload_),
+         sign_release(payload_),
          {{"url", fakes_.base_url() + "/missing/update.tar.gz"}},
          "更新ファイルを取得できません（HTTP 404）"},
         {"malformed version",
          payload_,
-         signer_.sign(payload_),
+         sign_release(payload_),
          {{"version", "1.1"}},
          "更新サーバーの応答のバージョンが正しくありません"},
         {"missing signature", payload_, "", {}, "更新サーバーの応答に署名がありません"},
         {"signed, but reaches outside",
          outside,
-         signer_.sign(outside),
+         sign_release(outside),
          {},
-         "更新ファイルの中身が正しくありません: 親フォルダへのパスが含まれています（../evil）"},
+         bad + "親フォルダへのパスが含まれています（../evil）"},
+        {"signed, but a chain of links leaves the folder",
+         chain,
+         sign_release(chain),
+         {},
+         bad + "フォルダの外を指すリンクが含まれています（y）"},
+        {"signed, but the server program is a link",
+         linked_server,
+         sign_release(linked_server),
+         {},
+         bad + "プログラムが通常のファイルではありません（kovanta-server）"},
         {"signed, but no program",
          no_shell,
-         signer_.sign(no_shell),
+         sign_release(no_shell),
          {},
-         "更新ファイルの中身が正しくありません: プログラム本体がありません"},
+         bad + "プログラム本体がありません"},
     };
     const auto before = digests_of(program_);
     for (const auto& c : cases) {
         offer(c.payload, c.signature, c.extra.is_null() ? nlohmann::json::object() : c.extra);
+        if (!c.script.is_null()) fakes_.script(c.script);
         const auto reply = install();
         EXPECT_FALSE(reply.ok) << c.what;
         EXPECT_EQ(reply.error, c.error) << c.what;
@@ -250,6 +311,9 @@ TEST_F(UpdateFlowTest, TheCheckOffersOnlyWellFormedNewerReleases) {
         {{{"status", 200}, {"json", good}, {"delay_ms", 3000}},
          nullptr,
          "更新サーバーが応答しません"},
+        {{{"status", 302}, {"headers", {{"Location", fakes_.base_url() + path}}}},
+         nullptr,
+         "更新サーバーが https 以外のアドレスへ転送しました"},
     };
     for (const auto& c : cases) {
         fakes_.reset();
@@ -284,16 +348,20 @@ TEST_F(UpdateFlowTest, NoKeyOrNoServerMeansNoCheck) {
         std::string release_url;
         std::string key;
         std::string error;
+        bool plain_http = true;  // the test build's allowance for the loopback double
     } const cases[] = {
         {fakes_.base_url(), "", "更新の公開鍵が設定されていません"},
         {fakes_.base_url(), "bm90IGEga2V5", "更新の公開鍵が正しくありません"},
         {"", signer_.public_key(), "更新サーバーが設定されていません"},
         {"http://127.0.0.1:1", signer_.public_key(), "更新サーバーが応答しません"},
+        {fakes_.base_url(), signer_.public_key(), "更新サーバーのアドレスが https ではありません",
+         false},
     };
     for (const auto& c : cases) {
         auto s = settings();
         s.release_url = c.release_url;
         s.public_key = c.key;
+        s.plain_http_allowed = c.plain_http;
         EXPECT_EQ(check_update_command([s] { return s; }).handler(nullptr, nullptr).error, c.error)
             << c.release_url << " " << c.key;
     }

@@ -8,6 +8,7 @@
 #include "services/support/error_text.hpp"
 #include "services/updates/minisign.hpp"
 #include "services/updates/program_swap.hpp"
+#include "services/updates/release_identity.hpp"
 #include "services/updates/update_check.hpp"
 #include "services/updates/update_error.hpp"
 #include "services/updates/update_unpack.hpp"
@@ -65,6 +66,23 @@ class ScratchSpace {
     fs::path staging_;
 };
 
+// The programs that get started must be files of their own: a link would start whatever it
+// points at. Only the shell itself is required.
+void check_programs(const fs::path& staging) {
+    const std::string bad = "更新ファイルの中身が正しくありません: ";
+    for (const char* name : {"kovanta", "kovanta-server", "kovanta-batch"}) {
+        std::error_code ec;
+        const auto status = fs::symlink_status(staging / name, ec);
+        if (fs::is_regular_file(status)) continue;
+        if (!fs::exists(status)) {
+            if (name == std::string_view("kovanta"))
+                throw UpdateError(bad + "プログラム本体がありません");
+            continue;
+        }
+        throw UpdateError(bad + "プログラムが通常のファイルではありません（" + name + "）");
+    }
+}
+
 }  // namespace
 
 void install_update(const UpdateSettings& settings, const std::string& version,
@@ -78,13 +96,15 @@ void install_update(const UpdateSettings& settings, const std::string& version,
     }
     recover_interrupted_swap(settings.program_folder);  // before its staging folder is cleared
     const ScratchSpace scratch(settings.program_folder);
-    download_release_file(offer->url, scratch.download(), settings.download, report);
+    download_release_file(offer->url, scratch.download(), settings.download, report,
+                          settings.plain_http_allowed);
     if (downloaded) downloaded();
-    verify_file_signature(key, offer->signature, scratch.download());
+    const std::string signed_comment =
+        verify_file_signature(key, offer->signature, scratch.download());
+    check_release_identity(signed_comment, release_os(), release_arch(), settings.current_version,
+                           offer->version);
     unpack_update(scratch.download(), scratch.staging(), settings.unpack);
-    std::error_code ec;
-    if (!fs::is_regular_file(fs::symlink_status(scratch.staging() / "kovanta", ec)))
-        throw UpdateError("更新ファイルの中身が正しくありません: プログラム本体がありません");
+    check_programs(scratch.staging());
     swap_in_update(scratch.staging(), settings.program_folder);
 }
 

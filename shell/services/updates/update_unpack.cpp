@@ -35,13 +35,14 @@ fs::path checked_relative(const std::string& name) {
     return clean;
 }
 
-// A link target, taken from the link's own folder, must not leave the staging folder.
-void check_link(const fs::path& relative, const char* target, const std::string& name) {
+// A link may point only down into its own folder: a ".." step anywhere is refused, since a path
+// through other links ("s" -> ".", then "y" -> "s/..") climbs further than its text shows.
+void check_link(const char* target, const std::string& name) {
     if (target == nullptr || *target == '\0' || fs::path(target).is_absolute())
         refuse("フォルダの外を指すリンクが含まれています", name);
-    const fs::path resolved = (relative.parent_path() / target).lexically_normal();
-    if (!resolved.empty() && *resolved.begin() == "..")
-        refuse("フォルダの外を指すリンクが含まれています", name);
+    for (const auto& step : fs::path(target)) {
+        if (step == "..") refuse("フォルダの外を指すリンクが含まれています", name);
+    }
 }
 
 void copy_data(archive* in, archive* out, std::uint64_t& total, const UnpackLimits& limits,
@@ -71,7 +72,7 @@ void unpack_entry(archive* in, archive* out, archive_entry* entry, const fs::pat
         case AE_IFDIR:
             break;
         case AE_IFLNK:
-            check_link(relative, archive_entry_symlink(entry), name);
+            check_link(archive_entry_symlink(entry), name);
             break;
         default:
             refuse("通常のファイルでないものが含まれています", name);

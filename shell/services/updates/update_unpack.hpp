@@ -12,8 +12,8 @@ struct UnpackLimits {
 };
 
 // Unpacks `archive` into `staging` (an existing, empty folder). Only plain files, folders and
-// symbolic links that stay inside the folder are accepted; an absolute path, a ".." step, a link
-// that leads outside, a hard link, a device, a pipe or a socket refuses the whole update, as do
+// symbolic links with a relative target free of ".." steps are accepted; an absolute path, a ".."
+// step, any other link, a hard link, a device, a pipe or a socket refuses the whole update, as do
 // more bytes or entries than `limits` allow. Permission bits are kept without set-id bits.
 // Throws UpdateError "更新ファイルの中身が正しくありません: …"; `staging` may then hold part of
 // the files and is the caller's to remove.

@@ -59,6 +59,9 @@ TEST(UnpackUpdate, RefusesEntriesThatReachOutsideOrAreNotPlainFiles) {
          bad + "フォルダの外を指すリンクが含まれています（link）"},
         {{{"a/link", "../../x", Kind::kSymlink}},
          bad + "フォルダの外を指すリンクが含まれています（a/link）"},
+        // Each looks harmless on its own: "s" is the folder itself, "y" its parent through "s".
+        {{{"s", ".", Kind::kSymlink}, {"y", "s/..", Kind::kSymlink}},
+         bad + "フォルダの外を指すリンクが含まれています（y）"},
         {{{"kovanta", "x"}, {"hard", "kovanta", Kind::kHardlink}},
          bad + "ハードリンクは使えません（hard）"},
         {{{"null", "", Kind::kDevice}}, bad + "通常のファイルでないものが含まれています（null）"},
