@@ -5,6 +5,11 @@
 # share/kovanta there, and an update replaces the files of that folder. /usr/bin holds links for
 # the command line; the desktop entry and the icons go where desktops look for them.
 set(KOVANTA_PROGRAM_DIR "opt/kovanta")
+# A package for users comes from a build without the test-only switches; the package test runs on
+# whatever build it is given.
+if(KOVANTA_TEST_HOOKS)
+  message(STATUS "KOVANTA_TEST_HOOKS is on: a package made from this build is for tests only")
+endif()
 set(KOVANTA_DESKTOP_ID "jp.kovanta.desktop")
 
 set(kovanta_programs kovanta-server kovanta-batch)

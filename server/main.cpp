@@ -13,6 +13,7 @@
 #include "app/entry/data_folder.hpp"
 #include "app/entry/logging.hpp"
 #include "app/entry/parent_watch.hpp"
+#include "app/entry/test_hooks_notice.hpp"
 #include "platform/environment.hpp"
 #include "platform/threads.hpp"
 
@@ -74,6 +75,7 @@ int serve(const Options& options, const std::filesystem::path& data_dir) {
     const std::string secret = kovanta::ensure_secret_file(data_dir);
     kovanta::fill_environment(data_dir, options.port, secret);
     kovanta::configure_logging(data_dir / "server.log", platform::stdout_is_terminal());
+    kovanta::log_ignored_test_hooks();
 
     static StopRelay relay;  // outlives every thread that may call it
     platform::on_stop_request([] { relay.request(); });

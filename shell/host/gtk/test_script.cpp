@@ -3,8 +3,10 @@
 #include <webkit2/webkit2.h>
 
 #include <cstdio>
-#include <cstdlib>
+#include <optional>
 #include <string>
+
+#include "platform/test_hooks.hpp"
 
 namespace shell {
 
@@ -37,10 +39,12 @@ void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) 
 }  // namespace
 
 void start_test_script_if_asked(WebKitWebView* view) {
-    const char* script = std::getenv("KOVANTA_SHELL_TEST_SCRIPT");
-    if (script == nullptr || *script == '\0') return;
-    // The text stays in the environment for the life of the process.
-    g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), const_cast<char*>(script));
+    // A build without test hooks never runs a script inside the trusted window.
+    static const std::optional<std::string> script =
+        platform::test_hook("KOVANTA_SHELL_TEST_SCRIPT");
+    if (!script) return;
+    g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed),
+                     const_cast<char*>(script->c_str()));
 }
 
 }  // namespace shell
