@@ -63,7 +63,10 @@ int main(int argc, char** argv) {
     shell::WindowHost* window = host.get();
 
     std::atomic<bool> restart{false};
-    for (auto& command : shell::shell_commands(server, [&] {
+    const auto vouch = [&server_process] {
+        return shell::vouch_for_server(server_process, std::cerr);
+    };
+    for (auto& command : shell::shell_commands(server, vouch, [&] {
              restart = true;
              window->post([window] { window->quit(); });
          })) {

@@ -3,6 +3,7 @@
 #include <exception>
 #include <fstream>
 
+#include "app/server_proof.hpp"
 #include "platform/environment.hpp"
 #include "platform/folders.hpp"
 #include "platform/local_time.hpp"
@@ -37,11 +38,27 @@ void log_line(const std::string& line) {
     }
 }
 
-void report(std::ostream& errors, std::string_view prefix, const std::exception& error) {
-    const std::string line = std::string(prefix) + error.what();
+void report(std::ostream& errors, const std::string& line) {
     errors << line << std::endl;
     log_line(line);
 }
+
+void report(std::ostream& errors, std::string_view prefix, const std::exception& error) {
+    report(errors, std::string(prefix) + error.what());
+}
+
+// The start hook's every way out settles the process state, so a waiting `local_server` learns
+// that no server is coming.
+class SettleOnExit {
+  public:
+    explicit SettleOnExit(ServerProcess& process) : process_(process) {}
+    ~SettleOnExit() { process_.settle(); }
+    SettleOnExit(const SettleOnExit&) = delete;
+    SettleOnExit& operator=(const SettleOnExit&) = delete;
+
+  private:
+    ServerProcess& process_;
+};
 
 }  // namespace
 
@@ -55,6 +72,7 @@ std::vector<std::string> server_arguments(const fs::path& data_folder, long long
 }
 
 void start_server(const LocalServer& server, ServerProcess& process, std::ostream& errors) {
+    const SettleOnExit settle(process);
     fs::path program;
     fs::path data_folder;
     try {
@@ -80,6 +98,19 @@ void start_server(const LocalServer& server, ServerProcess& process, std::ostrea
     } catch (const std::exception& e) {
         return report(errors, kServerNotStarted, e);
     }
+}
+
+bool vouch_for_server(const ServerProcess& process, std::ostream& errors) {
+    switch (prove_own_server(process, kServerPort, kServerProofLimit)) {
+        case ServerProof::kOurs:
+            return true;
+        case ServerProof::kStranger:
+            report(errors, std::string(kPortTaken) + std::to_string(kServerPort));
+            return false;
+        case ServerProof::kNoServer:
+            return false;
+    }
+    return false;
 }
 
 void stop_server(ServerProcess& process) {

@@ -19,6 +19,13 @@ inline constexpr std::string_view kServerNotFound = "アプリ内サーバーが
 inline constexpr std::string_view kDataFolderUnknown = "データフォルダを取得できません: ";
 inline constexpr std::string_view kDataFolderNotCreated = "データフォルダを作成できません: ";
 inline constexpr std::string_view kServerNotStarted = "アプリ内サーバーを起動できません: ";
+// The line when another process holds the server's port; the page then gets no token.
+inline constexpr std::string_view kPortTaken =
+    "アプリ内サーバーのポートを別のプログラムが使用しています: 127.0.0.1:";
+
+// How long the page's request for the token waits for a starting server (the page itself then
+// polls for about as long).
+inline constexpr std::chrono::milliseconds kServerProofLimit{30'000};
 
 // Time a stopping server gets to finish a write before it is forced.
 inline constexpr std::chrono::milliseconds kServerStopGrace{3000};
@@ -36,8 +43,13 @@ std::vector<std::string> server_arguments(const std::filesystem::path& data_fold
 
 // The start hook: resolves, creates and starts in that order. Every failure writes one line to
 // `errors` (and to shell.log beside the data folder where it can) and leaves `process` empty; the
-// window carries on without a server. Never throws. Window thread.
+// window carries on without a server. Settles `process` either way. Never throws. Window thread.
 void start_server(const LocalServer& server, ServerProcess& process, std::ostream& errors);
+
+// True once the started server, and no other process, listens on its port (prove_own_server,
+// waiting up to kServerProofLimit). Another process on the port writes the kPortTaken line as
+// start_server writes its failures. Blocks; a command's worker thread.
+bool vouch_for_server(const ServerProcess& process, std::ostream& errors);
 
 // The exit: takes the handle and ends the server's whole process group (asked first, forced after
 // kServerStopGrace). Nothing happens when no server was started. Any thread.

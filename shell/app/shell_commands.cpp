@@ -3,10 +3,13 @@
 namespace shell {
 
 std::vector<Command> shell_commands(const LocalServer& server,
+                                    std::function<bool()> vouch_for_server,
                                     std::function<void()> request_restart) {
     return {
         {"local_server",
-         [&server](const nlohmann::json&, const EventSink&) {
+         [&server, vouch_for_server = std::move(vouch_for_server)](const nlohmann::json&,
+                                                                   const EventSink&) {
+             if (!vouch_for_server()) return CommandReply::failure(kServerNotProven);
              return CommandReply::success(to_json(server));
          }},
         {"restart_app",

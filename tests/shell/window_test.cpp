@@ -1,12 +1,18 @@
 // The desktop program on a private X display: the window, the interface through the real server,
 // single instance, the server's start and end.
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <fstream>
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <thread>
+#include <vector>
 
 #include "shell_fixture.hpp"
 
@@ -19,6 +25,64 @@ using nlohmann::json;
 bool has_line_starting(const std::string& output, const std::string& start) {
     return output.rfind(start, 0) == 0 || output.find("\n" + start) != std::string::npos;
 }
+
+// Another program holding the server's port before the shell starts: it accepts every
+// connection and keeps whatever arrives.
+class PortSquatter {
+  public:
+    explicit PortSquatter(int port) {
+        fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);  // not handed to the shell
+        const int on = 1;
+        ::setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(static_cast<uint16_t>(port));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        listening_ = ::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+                     ::listen(fd_, 16) == 0;
+        reader_ = std::thread([this] { read_all(); });
+    }
+    ~PortSquatter() {
+        stop_ = true;
+        reader_.join();
+        ::close(fd_);
+    }
+    bool listening() const { return listening_; }
+    std::string received() const {
+        std::lock_guard lock(mutex_);
+        return received_;
+    }
+
+  private:
+    void read_all() {
+        std::vector<pollfd> fds{{fd_, POLLIN, 0}};
+        while (!stop_) {
+            if (::poll(fds.data(), fds.size(), 100) <= 0) continue;
+            for (std::size_t i = fds.size(); i-- > 1;) {
+                if (fds[i].revents == 0) continue;
+                char buffer[4096];
+                const auto n = ::read(fds[i].fd, buffer, sizeof buffer);
+                if (n > 0) {
+                    std::lock_guard lock(mutex_);
+                    received_.append(buffer, static_cast<std::size_t>(n));
+                } else {
+                    ::close(fds[i].fd);
+                    fds.erase(fds.begin() + static_cast<std::ptrdiff_t>(i));
+                }
+            }
+            if (fds[0].revents & POLLIN)
+                fds.push_back({::accept(fd_, nullptr, nullptr), POLLIN, 0});
+        }
+        for (std::size_t i = 1; i < fds.size(); ++i) ::close(fds[i].fd);
+    }
+
+    int fd_ = -1;
+    bool listening_ = false;
+    std::atomic<bool> stop_{false};
+    std::thread reader_;
+    mutable std::mutex mutex_;  // guards received_
+    std::string received_;
+};
 
 TEST_F(ShellTest, WindowShowsTheDashboardThroughTheServerWithThisLaunchsToken) {
     // Besides the dashboard, the page checks its bridge: bad calls are refused with a Japanese
@@ -194,6 +258,28 @@ TEST_F(ShellTest, MissingServerProgramKeepsTheWindowAndShowsTheFailure) {
         << shell->output();
     EXPECT_TRUE(children_of(shell->pid(), "kovanta-server").empty());
     display().screenshot(kScreenshotFolder / "server-missing.png");
+    EXPECT_EQ(close_window(display(), *shell), 0);
+}
+
+// Someone else on 127.0.0.1:8766 first: the shell finds that its child is not the listener, the
+// page gets no token and sends nothing there, and the window shows the start-up failure.
+TEST_F(ShellTest, AStrangerHoldingThePortGetsNoTokenAndTheWindowShowsTheFailure) {
+    const PortSquatter stranger(8766);
+    ASSERT_TRUE(stranger.listening());
+    auto shell = launch(std::string("let given;"
+                                    "try { await window.__KOVANTA_SHELL__.invoke('local_server');"
+                                    "  given = 'token'; } catch (e) { given = String(e); }"
+                                    "const failed = await (async () => {") +
+                        kStartupFailedScript + "})(); return { given, failed };");
+    const json result = result_of(script_result(*shell, 90s));
+    EXPECT_EQ(result["given"], "アプリ内サーバーを確認できません") << shell->output();
+    EXPECT_EQ(result["failed"], true);
+    EXPECT_TRUE(has_line_starting(
+        shell->output(),
+        "アプリ内サーバーのポートを別のプログラムが使用しています: 127.0.0.1:8766"))
+        << shell->output();
+    EXPECT_EQ(stranger.received(), "");
+    display().screenshot(kScreenshotFolder / "port-taken.png");
     EXPECT_EQ(close_window(display(), *shell), 0);
 }
 

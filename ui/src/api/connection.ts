@@ -5,7 +5,6 @@ export interface ServerConnection {
   token: string;
 }
 
-const kShellFallback: ServerConnection = { url: 'http://127.0.0.1:8766', token: '' };
 const kBrowserDefaultUrl = 'http://127.0.0.1:8765';
 
 let pending: Promise<ServerConnection> | undefined;
@@ -15,6 +14,8 @@ let pending: Promise<ServerConnection> | undefined;
  * from the `local_server` command; in a browser from /kovanta-connection.json beside the page
  * (written by the development server from its environment), else from the build settings
  * VITE_KOVANTA_SERVER_URL and VITE_KOVANTA_DEV_TOKEN.
+ * Inside the shell a refused `local_server` rejects: the shell could not prove that its own server
+ * answers on the port, so the page sends nothing there (the start-up wait then fails).
  */
 export function serverConnection(): Promise<ServerConnection> {
   pending ??= lookUp();
@@ -28,13 +29,7 @@ export function resetServerConnection(): void {
 
 async function lookUp(): Promise<ServerConnection> {
   const bridge = shellBridge();
-  if (bridge) {
-    try {
-      return await bridge.invoke<ServerConnection>('local_server');
-    } catch {
-      return kShellFallback;
-    }
-  }
+  if (bridge) return bridge.invoke<ServerConnection>('local_server');
   const served = await connectionFile();
   const url = served?.url ?? import.meta.env.VITE_KOVANTA_SERVER_URL ?? kBrowserDefaultUrl;
   const token = served?.token ?? import.meta.env.VITE_KOVANTA_DEV_TOKEN ?? '';
