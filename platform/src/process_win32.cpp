@@ -17,4 +17,19 @@ ProcessId current_process_id() { return static_cast<ProcessId>(::GetCurrentProce
 
 void exit_now(int status) { ::ExitProcess(static_cast<UINT>(status)); }
 
+// Windows keeps a process id from being reused while a handle to the process is open, so a
+// handle taken at start-up names the shell for good.
+WatchedProcess::WatchedProcess(ProcessId pid) : pid_(pid) {
+    if (pid > 0) handle_ = ::OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(pid));
+}
+
+WatchedProcess::~WatchedProcess() {
+    if (handle_ != nullptr) ::CloseHandle(static_cast<HANDLE>(handle_));
+}
+
+bool WatchedProcess::alive() const {
+    return handle_ != nullptr &&
+           ::WaitForSingleObject(static_cast<HANDLE>(handle_), 0) == WAIT_TIMEOUT;
+}
+
 }  // namespace platform

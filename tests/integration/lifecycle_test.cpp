@@ -1,15 +1,18 @@
 // The server process: command line, data folder, secret, token, log, port and parent watch.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <SQLiteCpp/Database.h>
 
 #include <fstream>
+#include <iterator>
 #include <regex>
 #include <sstream>
 #include <thread>
 
 #include "support/server_process.hpp"
 #include "testing/files.hpp"
+#include "testing/free_port.hpp"
 #include "testing/temp_folder.hpp"
 
 namespace itest {
@@ -135,6 +138,50 @@ TEST(Lifecycle, ParentWatch) {
     EXPECT_NE(read_file(folder.path() / "b" / "server.log")
                   .find("[INFO] kovanta: アプリが終了したためサーバーを終了します"),
               std::string::npos);
+}
+
+// The state letter of the process ('Z' once it has ended but is not yet reaped); 0 when gone.
+char process_state(long pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    const std::string stat((std::istreambuf_iterator<char>(in)), {});
+    const auto end_of_name = stat.rfind(") ");
+    return end_of_name == std::string::npos ? '\0' : stat[end_of_name + 2];
+}
+
+// Waits up to 5 s for the process to have ended.
+bool ends(long pid) {
+    for (int i = 0; i < 50; ++i) {
+        const char state = process_state(pid);
+        if (state == '\0' || state == 'Z') return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+}
+
+// The shell ended, but its process id stays taken (here by its unreaped remains, as by a new
+// process that got the id): the server goes by its real parent, not by the id.
+TEST(Lifecycle, ParentWatchIsNotFooledByTheShellsIdLivingOn) {
+    TempFolder folder;
+    const auto data = folder.path() / "data";
+    // The "shell" starts the server with its own id, waits until it serves, and ends.
+    ChildProcess shell(
+        {{"/bin/sh", "-c",
+          "\"$0\" --port \"$1\" --data-dir \"$2\" --parent-pid $$ >/dev/null 2>&1 &"
+          "echo $!;"
+          "for i in $(seq 100); do"
+          "  grep -q 'サーバーを開始しました' \"$2/server.log\" 2>/dev/null && exit 0;"
+          "  sleep 0.1;"
+          "done; exit 1",
+          kServerBinary, std::to_string(kovanta::testing::free_port()), data.string()},
+         {{"KOVANTA_LOCAL_TOKEN", kTestToken}, {"WORKER_ENABLED", "false"}}});
+    ASSERT_TRUE(ends(shell.pid()));
+    ASSERT_EQ(process_state(shell.pid()), 'Z');
+    ASSERT_EQ(::kill(shell.pid(), 0), 0) << "its id is still taken";
+    const long server = std::stol(shell.output());
+
+    EXPECT_TRUE(ends(server)) << read_file(data / "server.log");
+    if (process_state(server) != '\0') ::kill(static_cast<pid_t>(server), SIGKILL);
+    EXPECT_EQ(shell.wait_exit(std::chrono::seconds(1)), 0);
 }
 
 }  // namespace
