@@ -95,6 +95,28 @@ class UpdateTest : public ShellTest {
         return names;
     }
 
+    // Signed as the release `version` of `os`, as scripts/sign-release signs.
+    std::string sign(const std::string& payload, const std::string& version = KOVANTA_NEXT_VERSION,
+                     const std::string& os = std::string(shell::release_os())) const {
+        return signer_.sign(payload, true, shell::testing::release_comment(version, os));
+    }
+
+    // The panel's failure line for this offer; the window, its server and the program folder
+    // are checked to be as before.
+    void expect_panel_failure(const std::string& line) {
+        const std::string old_program = read_file(program_ / "kovanta");
+        auto shell = launch_installed(kPanelFailureScript);
+        const auto server = server_of(shell->pid());
+        ASSERT_TRUE(server);
+        const json result = result_of(script_line(*shell, "test-script: ", 120s));
+        EXPECT_EQ(result.value("line", ""), line) << result << shell->output();
+        EXPECT_TRUE(shell->running());
+        EXPECT_TRUE(running(*server));
+        EXPECT_EQ(read_file(program_ / "kovanta"), old_program);
+        EXPECT_EQ(entries(), (std::vector<std::string>{"kovanta", "kovanta-server"}));
+        EXPECT_EQ(close_window(display(), *shell), 0);
+    }
+
     const fs::path program_ = folder() / "program";
     std::string next_program_;
     std::string payload_;

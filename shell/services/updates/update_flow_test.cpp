@@ -169,7 +169,6 @@ TEST_F(UpdateFlowTest, ARefusedOrFailedUpdateLeavesTheProgramAsItWas) {
         std::string signature;
         nlohmann::json extra;
         std::string error;
-        nlohmann::json script;  // a scripted answer besides the release
     } const cases[] = {
         {"wrong signature", payload_, sign_release(payload_ + "x"), {}, "署名が一致しません"},
         {"another key",
@@ -197,12 +196,6 @@ TEST_F(UpdateFlowTest, ARefusedOrFailedUpdateLeavesTheProgramAsItWas) {
          signer_.sign(payload_),
          {},
          "署名された更新はこのプログラムのものではありません"},
-        {"download redirected to http",
-         payload_,
-         sign_release(payload_),
-         {{"url", fakes_.base_url() + moved}},
-         "更新サーバーが https 以外のアドレスへ転送しました",
-         to_http},
         {"truncated download",
          payload_,
          sign_release(payload_),
@@ -248,12 +241,16 @@ TEST_F(UpdateFlowTest, ARefusedOrFailedUpdateLeavesTheProgramAsItWas) {
     const auto before = digests_of(program_);
     for (const auto& c : cases) {
         offer(c.payload, c.signature, c.extra.is_null() ? nlohmann::json::object() : c.extra);
-        if (!c.script.is_null()) fakes_.script(c.script);
         const auto reply = install();
         EXPECT_FALSE(reply.ok) << c.what;
         EXPECT_EQ(reply.error, c.error) << c.what;
         EXPECT_EQ(digests_of(program_), before) << c.what;
     }
+    // The download's address redirects to the same file over plain http.
+    offer(payload_, sign_release(payload_), {{"url", fakes_.base_url() + moved}});
+    fakes_.script(to_http);
+    EXPECT_EQ(install().error, "更新サーバーが https 以外のアドレスへ転送しました");
+    EXPECT_EQ(digests_of(program_), before);
     EXPECT_FALSE(fs::exists(scratch_.path().parent_path() / "evil"));
 }
 
