@@ -94,7 +94,9 @@ Application::Application(Settings settings)
                         db::UnitOfWork& uow, db::Job& job) { run_job(uow, job, environment); };
     steps.send_queue =
         make_send_step(settings_.mail_dry_run, secrets_, settings_.mail_stall_timeout);
-    steps.bounce_check = bounces::make_bounce_step(settings_.mail_dry_run, secrets_);
+    steps.bounce_check = bounces::make_bounce_step(
+        settings_.mail_dry_run, secrets_,
+        mail::imap_factory({settings_.mail_stall_timeout, settings_.imap_command_deadline}));
     worker_.set_steps(std::move(steps));
     leadgen::set_sleep_function([&stopping = worker_.stopping()](double seconds) {
         pause_unless_stopping(seconds, stopping);

@@ -170,7 +170,7 @@ export function settingsTests({ test, context, binary, dist, shots }) {
     await page.getByLabel('送信間隔の最小（秒）').fill('90');
     await page.getByLabel('送信間隔の最大（秒）').fill('150');
     await shoot(page, 'settings-rules', { fullPage: true });
-    await page.getByRole('button', { name: '保存' }).click();
+    await page.getByRole('button', { name: '保存', exact: true }).click();
     await page.getByText('配信ルールを保存しました').waitFor();
 
     await stack.goto(page, '/mail');

@@ -57,15 +57,16 @@ double interval_seconds(const std::optional<std::string>& value) {
     return seconds;
 }
 
-std::chrono::seconds stall_seconds(const std::optional<std::string>& value) {
-    constexpr long long kLimit = 30;
-    if (!value) return std::chrono::seconds(kLimit);
+// A test switch for a mail time limit: whole seconds from 1 up to the rule, never longer.
+std::chrono::seconds limit_seconds(const std::optional<std::string>& value, const char* name,
+                                   long long rule) {
+    if (!value) return std::chrono::seconds(rule);
     long long seconds = 0;
     const char* end = value->data() + value->size();
     const auto [ptr, ec] = std::from_chars(value->data(), end, seconds);
-    if (value->empty() || ec != std::errc() || ptr != end || seconds < 1 || seconds > kLimit)
-        throw SettingsError(
-            "環境変数 KOVANTA_MAIL_STALL_SECONDS は 1〜30 の秒数で指定してください: " + *value);
+    if (value->empty() || ec != std::errc() || ptr != end || seconds < 1 || seconds > rule)
+        throw SettingsError("環境変数 " + std::string(name) + " は 1〜" + std::to_string(rule) +
+                            " の秒数で指定してください: " + *value);
     return std::chrono::seconds(seconds);
 }
 
@@ -112,7 +113,10 @@ Settings load_settings(const EnvLookup& env) {
     s.cors_origins = cors ? split_at_commas(*cors) : default_cors_origins();
     s.worker_enabled = flag(env("WORKER_ENABLED"), true);
     s.worker_interval_seconds = interval_seconds(env("WORKER_INTERVAL"));
-    s.mail_stall_timeout = stall_seconds(env("KOVANTA_MAIL_STALL_SECONDS"));
+    s.mail_stall_timeout =
+        limit_seconds(env("KOVANTA_MAIL_STALL_SECONDS"), "KOVANTA_MAIL_STALL_SECONDS", 30);
+    s.imap_command_deadline =
+        limit_seconds(env("KOVANTA_IMAP_COMMAND_SECONDS"), "KOVANTA_IMAP_COMMAND_SECONDS", 60);
     return s;
 }
 

@@ -38,6 +38,9 @@ struct Settings {
     // How long a mail transfer may go without moving a byte; 30 s unless the test switch
     // KOVANTA_MAIL_STALL_SECONDS says otherwise (tests of a server that stops answering).
     std::chrono::seconds mail_stall_timeout{30};
+    // How long one IMAP command may take from start to end however the bytes trickle; 60 s unless
+    // the test switch KOVANTA_IMAP_COMMAND_SECONDS says otherwise.
+    std::chrono::seconds imap_command_deadline{60};
 };
 
 // Looks up one environment variable: nothing when it is absent, the text (maybe empty) otherwise.
@@ -45,10 +48,11 @@ using EnvLookup = std::function<std::optional<std::string>(const std::string&)>;
 
 // Builds the record from the variables KOVANTA_LOCAL_TOKEN, SECRET_KEY (both required, not empty),
 // KOVANTA_LOCAL_URL, DATABASE_URL, ENCRYPTION_KEY, MAIL_DRY_RUN, CORS_ORIGINS, WORKER_ENABLED,
-// WORKER_INTERVAL and KOVANTA_MAIL_STALL_SECONDS. Throws SettingsError for a missing required
-// variable, a WORKER_INTERVAL that is not a finite decimal number, a KOVANTA_MAIL_STALL_SECONDS
-// that is not a whole number of seconds from 1 to 30, or an ENCRYPTION_KEY that is not a Fernet
-// key.
+// WORKER_INTERVAL, KOVANTA_MAIL_STALL_SECONDS and KOVANTA_IMAP_COMMAND_SECONDS. Throws
+// SettingsError for a missing required variable, a WORKER_INTERVAL that is not a finite decimal
+// number, a KOVANTA_MAIL_STALL_SECONDS that is not a whole number of seconds from 1 to 30, a
+// KOVANTA_IMAP_COMMAND_SECONDS that is not one from 1 to 60, or an ENCRYPTION_KEY that is not a
+// Fernet key.
 Settings load_settings(const EnvLookup& env);
 // The same over the process environment (UTF-8 on every platform).
 Settings load_settings();

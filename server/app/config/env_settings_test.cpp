@@ -85,6 +85,9 @@ TEST(LoadSettings, ParsesTextValuesExactly) {
     EXPECT_EQ(load_with("WORKER_INTERVAL", "10").mail_stall_timeout, std::chrono::seconds(30));
     EXPECT_EQ(load_with("KOVANTA_MAIL_STALL_SECONDS", "1").mail_stall_timeout,
               std::chrono::seconds(1));
+    EXPECT_EQ(load_with("WORKER_INTERVAL", "10").imap_command_deadline, std::chrono::seconds(60));
+    EXPECT_EQ(load_with("KOVANTA_IMAP_COMMAND_SECONDS", "3").imap_command_deadline,
+              std::chrono::seconds(3));
 
     const std::string key = derive_encryption_key("elsewhere");
     EXPECT_EQ(load_with("ENCRYPTION_KEY", key).encryption_key, key);
@@ -127,6 +130,8 @@ TEST(LoadSettings, InvalidValuesFailNamingTheVariableButNotASecret) {
         {"KOVANTA_MAIL_STALL_SECONDS", "0"},
         {"KOVANTA_MAIL_STALL_SECONDS", "31"},  // a switch for tests: never longer than the rule
         {"KOVANTA_MAIL_STALL_SECONDS", "1.5"},
+        {"KOVANTA_IMAP_COMMAND_SECONDS", "0"},
+        {"KOVANTA_IMAP_COMMAND_SECONDS", "61"},
         {"ENCRYPTION_KEY", "short"},
         {"ENCRYPTION_KEY", std::string(44, 'A')},
         {"ENCRYPTION_KEY", derive_encryption_key("x").substr(0, 43)},

@@ -22,14 +22,18 @@ bool sends_through_smtp(const db::Tenant& tenant) {
 
 void mount_mail(Router& router, const AppContext& app) {
     // Runs within the request, also in dry-run mode and regardless of the worker's spacing.
-    router.post("/api/bounces/check", [&box = app.secrets](Ctx& ctx, const httplib::Request&,
-                                                           httplib::Response& res) {
-        if (!sends_through_smtp(ctx.tenant)) {
-            throw ApiError(400, "返送メールの自動確認は SMTP で送信している場合のみ利用できます");
-        }
-        const auto state = bounces::check_tenant(ctx.db, box, ctx.tenant.id);
-        send_value(res, state);
-    });
+    router.post(
+        "/api/bounces/check",
+        [&box = app.secrets, open = mail::imap_factory({app.settings.mail_stall_timeout,
+                                                        app.settings.imap_command_deadline})](
+            Ctx& ctx, const httplib::Request&, httplib::Response& res) {
+            if (!sends_through_smtp(ctx.tenant)) {
+                throw ApiError(400,
+                               "返送メールの自動確認は SMTP で送信している場合のみ利用できます");
+            }
+            const auto state = bounces::check_tenant(ctx.db, box, ctx.tenant.id, open);
+            send_value(res, state);
+        });
 
     // Ends a pause of the circuit breaker; answers the pause state as it is now (null).
     router.post("/api/send-queue/resume",

@@ -8,6 +8,7 @@
 #include "fakes/fakes_process.hpp"
 #include "support/imap_reader.hpp"
 #include "support/mail_app.hpp"
+#include "support/mail_date_check.hpp"
 
 namespace itest {
 namespace {
@@ -149,8 +150,10 @@ TEST_F(OAuthDelivery, GmailSignInThenAnApprovedMailLeavesThroughTheGmailApi) {
         names.push_back(name);
     }
     std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"content-transfer-encoding", "content-type", "from",
-                                               "message-id", "mime-version", "subject", "to"}));
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"content-transfer-encoding", "content-type", "date", "from",
+                                        "message-id", "mime-version", "subject", "to"}));
+    EXPECT_TRUE(is_rfc5322_local_date(mail.headers["date"])) << mail.headers["date"];
     EXPECT_EQ(mail.from_name, "株式会社テスト商事");
     EXPECT_EQ(mail.from_address, "user@example.com");
     EXPECT_EQ(mail.headers["to"], "info@target.co.jp");

@@ -9,6 +9,7 @@
 
 #include "support/imap_reader.hpp"
 #include "support/mail_app.hpp"
+#include "support/mail_date_check.hpp"
 
 namespace itest {
 namespace {
@@ -19,7 +20,8 @@ TEST(SmtpDelivery, ApprovedMailArrivesWithExactlyItsHeadersBodyAndFooter) {
     MailFolder folder;
     SmtpServer smtp(folder, SmtpMode::kStartTls);
     Dovecot dovecot(folder);
-    MailApp app(folder);
+    // A zone away from UTC, so the Date header shows its offset.
+    MailApp app(folder, {.worker = true, .dry_run = false, .env = {{"TZ", "Asia/Tokyo"}}});
     const auto stored = app.store_account(smtp_account(smtp.port()));
     EXPECT_EQ(stored["status"], "接続OK") << stored.dump();
     EXPECT_EQ(stored["message"], "接続OK（ログイン成功）");
@@ -46,8 +48,10 @@ TEST(SmtpDelivery, ApprovedMailArrivesWithExactlyItsHeadersBodyAndFooter) {
     std::sort(names.begin() + 2, names.end());
     EXPECT_EQ(names,
               (std::vector<std::string>{"return-path", "x-envelope-to", "content-transfer-encoding",
-                                        "content-type", "from", "message-id", "mime-version",
-                                        "reply-to", "subject", "to"}));
+                                        "content-type", "date", "from", "message-id",
+                                        "mime-version", "reply-to", "subject", "to"}));
+    EXPECT_TRUE(is_rfc5322_local_date(mail.headers["date"])) << mail.headers["date"];
+    EXPECT_TRUE(mail.headers["date"].ends_with(" +0900")) << mail.headers["date"];
     EXPECT_EQ(mail.headers["return-path"], "<bounce@test-shoji.jp>");
     EXPECT_EQ(mail.headers["x-envelope-to"], "info@target.co.jp");
     EXPECT_EQ(mail.headers["from"].rfind("=?", 0), 0u) << mail.headers["from"];

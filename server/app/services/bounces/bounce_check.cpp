@@ -1,5 +1,6 @@
 #include "app/services/bounces/bounce_check.hpp"
 
+#include <SQLiteCpp/Exception.h>
 #include <gmime/gmime.h>
 #include <spdlog/spdlog.h>
 
@@ -69,12 +70,20 @@ std::string text(const json& state, const char* key) {
     return it != state.end() && it->is_string() ? it->get<std::string>() : std::string();
 }
 
+// The messages of a single UID that the pass passes over: what the server refused to give, or
+// what no reader could take. Everything else ends the pass where it got to.
+void pass_over(const std::string& tenant_id, long long uid, const std::exception& why) {
+    spdlog::warn("受信箱のメッセージを読み飛ばしました: tenant={} uid={} {}", tenant_id, uid,
+                 mail::describe_failure(why));
+}
+
 std::vector<long long> new_uids(mail::ImapConnection& imap, long long last_uid, LocalMoment now) {
     std::vector<long long> uids;
     try {
         uids = imap.uid_search(last_uid > 0 ? "UID " + std::to_string(last_uid + 1) + ":*"
                                             : since_criterion(now));
-    } catch (const mail::MailError&) {
+    } catch (const mail::MailError& e) {
+        if (e.kind() != "CommandRefusedError") throw;
         return {};
     }
     // "n:*" also answers the highest UID when it lies below n.
@@ -86,33 +95,43 @@ std::vector<long long> new_uids(mail::ImapConnection& imap, long long last_uid, 
 }
 
 // Reads one message; returns how many of its bounces were applied (and committed).
-int examine(mail::ImapConnection& imap, long long uid, db::UnitOfWork& uow,
-            const std::string& tenant_id, LocalMoment now) {
-    std::optional<std::string> head;
-    try {
-        // One fetch serves both readings: the report test needs From, Subject and Content-Type,
-        // which the reply check's fields include.
-        head = imap.uid_fetch(
-            uid, std::string("(BODY.PEEK[HEADER.FIELDS (") + replies::kReplyHeaderFields + ")])");
-    } catch (const mail::MailError&) {
-        return 0;  // passed over; its UID still counts as examined
-    }
-    if (!head) return 0;
+int read_message(mail::ImapConnection& imap, long long uid, db::UnitOfWork& uow,
+                 const std::string& tenant_id, LocalMoment now) {
+    // One fetch serves both readings: the report test needs From, Subject and Content-Type,
+    // which the reply check's fields include.
+    const auto head = imap.uid_fetch(
+        uid, std::string("(BODY.PEEK[HEADER.FIELDS (") + replies::kReplyHeaderFields + ")])");
+    if (!head) return 0;  // gone since the search
     if (!header_block_is_candidate(*head)) {
         replies::check_reply(imap, uid, *head, uow, tenant_id, now);
         return 0;
     }
-    std::optional<std::string> whole;
-    try {
-        whole = imap.uid_fetch(uid, "(BODY.PEEK[])");
-    } catch (const mail::MailError&) {
-        return 0;
-    }
+    const auto whole = imap.uid_fetch(uid, "(BODY.PEEK[])");
     if (!whole) return 0;
     const int handled = apply_bounces(uow, tenant_id, parse_bounce_bytes(*whole));
     if (handled > 0) breaker::check_bounces(uow, tenant_id, now);
     uow.commit();
     return handled;
+}
+
+// read_message, with a message the server refuses or that cannot be read passed over (logged,
+// nothing of it kept). A failure of the connection, the database or the process is thrown:
+// the messages after it have not been read.
+int examine(mail::ImapConnection& imap, long long uid, db::UnitOfWork& uow,
+            const std::string& tenant_id, LocalMoment now) {
+    try {
+        return read_message(imap, uid, uow, tenant_id, now);
+    } catch (const mail::MailError& e) {
+        if (!mail::concerns_one_message(e)) throw;
+        uow.rollback();
+        pass_over(tenant_id, uid, e);
+    } catch (const SQLite::Exception&) {
+        throw;
+    } catch (const std::exception& e) {
+        uow.rollback();
+        pass_over(tenant_id, uid, e);
+    }
+    return 0;
 }
 
 void store_state(db::UnitOfWork& uow, const std::string& tenant_id, const json& state) {
@@ -155,6 +174,9 @@ json check_tenant(db::UnitOfWork& uow, const SecretBox& secrets, const std::stri
     }
     state["checkedAt"] = local_stamp(now);
     int found = 0;
+    // Where the pass got to: the UID bookkeeping moves only past messages read to their end.
+    std::optional<std::string> validity;
+    long long last_uid = 0;
     try {
         const auto stored = get_smtp(uow, secrets, tenant_id);
         uow.commit();
@@ -174,23 +196,25 @@ json check_tenant(db::UnitOfWork& uow, const SecretBox& secrets, const std::stri
 
         auto imap = open ? open(host, account.imap_port) : mail::open_imap(host, account.imap_port);
         imap->login(user, password);
-        const auto validity = imap->examine_inbox();
-        long long last_uid = text(state, "uidValidity") == validity ? number(state, "lastUid") : 0;
+        validity = imap->examine_inbox();
+        last_uid = text(state, "uidValidity") == *validity ? number(state, "lastUid") : 0;
         for (const long long uid : new_uids(*imap, last_uid, now)) {
             found += examine(*imap, uid, uow, tenant_id, now);
             last_uid = uid;
         }
-        state["uidValidity"] = validity;
-        state["lastUid"] = last_uid;
         state["error"] = "";
-        state["found"] = number(state, "found") + found;
         state["lastFound"] = found;
     } catch (const std::exception& e) {
+        uow.rollback();
         const auto failure = mail::describe_failure(e);
         spdlog::warn("返送メールの確認に失敗: tenant={} {}", tenant_id, failure);
         state["error"] = failure;
-        state["found"] = number(state, "found") + found;
     }
+    if (validity) {
+        state["uidValidity"] = *validity;
+        state["lastUid"] = last_uid;
+    }
+    state["found"] = number(state, "found") + found;
     store_state(uow, tenant_id, state);
     return state;
 }

@@ -5,6 +5,10 @@
 // (replies/reply_check.hpp). The check state (options.bounce) says where the
 // next look starts and how the last one went; a failure is recorded there, never thrown.
 //
+// The place moves only past messages read to their end. A message the server refuses, or one
+// that cannot be read, is passed over and logged; a lost connection, a time-out or the server
+// stopping ends the check with its error, and the next check goes on from the last message read.
+//
 // Commits after each applied report and at the end; no transaction is open while the mailbox
 // is read. Any thread; the worker and a request may run checks at the same time (plain
 // read-change-write of the state, as before).

@@ -23,6 +23,7 @@ struct FakeMailbox {
     std::vector<long long> fetched_heads;
     std::vector<std::string> logins;
     std::optional<std::string> refuse_login;
+    std::map<long long, std::string> failing_fetches;  // uid → the MailError kind its fetch throws
 };
 
 class FakeImap : public mail::ImapConnection {
@@ -49,6 +50,10 @@ class FakeImap : public mail::ImapConnection {
         return uids;
     }
     std::optional<std::string> uid_fetch(long long uid, const std::string& item) override {
+        if (const auto failing = box_.failing_fetches.find(uid);
+            failing != box_.failing_fetches.end()) {
+            throw mail::MailError(failing->second, "fetch failed");
+        }
         const auto it = box_.messages.find(uid);
         if (it == box_.messages.end()) return std::nullopt;
         if (item == "(BODY.PEEK[])") {
@@ -220,6 +225,33 @@ TEST_F(BounceCheck, RefusalOfTheSenderSuppressesNobody) {
               "送信元（あなたのメールサーバー）が受信側に拒否されました: prospect@target.jp "
               "宛て（5.7.26） " +
                   line + "。宛先は配信停止にしていません");
+}
+
+// A message the server refuses, or too large to read, is passed over; a failure of the connection
+// ends the check at the last message read, and the next check goes on from there.
+TEST_F(BounceCheck, OnlyAMessageOfItsOwnIsPassedOverAndACutCheckGoesOnWhereItStopped) {
+    for (int uid = 1; uid <= 6; ++uid) mailbox_.messages[uid] = ordinary(uid);
+    mailbox_.failing_fetches = {{2, "CommandRefusedError"}, {3, "TooLargeError"}};
+    EXPECT_EQ(check()["lastUid"], 6);
+
+    const auto bounced = sent_message("gone@target.jp");
+    for (int uid = 7; uid <= 9; ++uid) mailbox_.messages[uid] = ordinary(uid);
+    mailbox_.messages[10] = report("gone@target.jp");
+    for (const char* kind : {"ConnectionError", "TimeoutError", "AbortedError"}) {
+        mailbox_.failing_fetches = {{8, kind}};
+        const auto state = check();
+        EXPECT_EQ(state["error"], std::string(kind) + ": fetch failed") << kind;
+        EXPECT_EQ(state["lastUid"], 7) << kind;
+        EXPECT_EQ(state["uidValidity"], "1700000001") << kind;
+        EXPECT_EQ(status_of(bounced), "送信済み") << kind;
+    }
+    mailbox_.failing_fetches.clear();
+    const auto state = check();
+    EXPECT_EQ(mailbox_.searches.back(), "UID 8:*");
+    EXPECT_EQ(state["error"], "");
+    EXPECT_EQ(state["lastUid"], 10);
+    EXPECT_EQ(state["found"], 1);
+    EXPECT_EQ(status_of(bounced), "失敗");
 }
 
 TEST_F(BounceCheck, FailuresAreRecordedAndKeepTheBookkeeping) {

@@ -47,8 +47,9 @@ void BounceSchedule::process_bounce_checks(db::UnitOfWork& uow, std::optional<Lo
     uow.commit();
 }
 
-std::function<void(db::UnitOfWork&)> make_bounce_step(bool dry_run, const SecretBox& secrets) {
-    auto schedule = std::make_shared<BounceSchedule>(dry_run, secrets);
+std::function<void(db::UnitOfWork&)> make_bounce_step(bool dry_run, const SecretBox& secrets,
+                                                      mail::ImapFactory open) {
+    auto schedule = std::make_shared<BounceSchedule>(dry_run, secrets, std::move(open));
     return [schedule](db::UnitOfWork& uow) { schedule->process_bounce_checks(uow); };
 }
 

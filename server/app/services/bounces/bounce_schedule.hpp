@@ -30,7 +30,9 @@ class BounceSchedule {
     std::map<std::string, LocalMoment> last_check_;  // tenant id → last scheduled check
 };
 
-// The worker's step; `secrets` must outlive it.
-std::function<void(db::UnitOfWork&)> make_bounce_step(bool dry_run, const SecretBox& secrets);
+// The worker's step; `secrets` must outlive it. `open` reaches the mailboxes (with the server's
+// IMAP limits).
+std::function<void(db::UnitOfWork&)> make_bounce_step(bool dry_run, const SecretBox& secrets,
+                                                      mail::ImapFactory open);
 
 }  // namespace kovanta::bounces

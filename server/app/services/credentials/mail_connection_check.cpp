@@ -33,7 +33,7 @@ ConnectionResult test_smtp(const std::string& value) {
     try {
         const auto [user, password] = mail::imap_login_for(account);
         auto imap = mail::open_imap(mail::imap_host_for(account), account.imap_port,
-                                    mail::kSmtpTestTimeout);
+                                    {.idle = mail::kSmtpTestTimeout});
         imap->login(user, password);
     } catch (const std::exception& e) {
         return {false, "送信はログインできましたが、受信箱（" + account.imap_user +

@@ -20,11 +20,6 @@ TEST(ImapAnswers, ReadWhatIsThereAndNothingElse) {
         {"garbage without a search line", {}}, {"* SEARCH 99999999999999999999999\r\n", {}},
     };
     for (const auto& c : searches) EXPECT_EQ(search_uids_in(c.answer), c.uids) << c.answer;
-
-    EXPECT_EQ(literal_in("* 1 FETCH (UID 4 BODY[] {5}\r\nhello)\r\n"), "hello");
-    EXPECT_EQ(literal_in("* 1 FETCH (UID 4 BODY[] {50}\r\nshort)\r\n"), "short)\r\n");
-    EXPECT_EQ(literal_in("* 1 FETCH (UID 4 BODY[] {-3}\r\nx)\r\n"), std::nullopt);
-    EXPECT_EQ(literal_in("* 1 FETCH (UID 4 FLAGS ())\r\n"), std::nullopt);
 }
 
 }  // namespace

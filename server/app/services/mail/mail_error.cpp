@@ -4,6 +4,10 @@
 
 namespace kovanta::mail {
 
+bool concerns_one_message(const MailError& error) {
+    return error.kind() == "CommandRefusedError" || error.kind() == "TooLargeError";
+}
+
 std::string describe_failure(const std::string& kind, const std::string& message) {
     return kind + ": " + leadgen::utf8_prefix(message, 200);
 }

@@ -18,6 +18,11 @@ class MailError : public std::runtime_error {
     std::string kind_;
 };
 
+// True when the failure concerns one message of a mailbox alone (the server refused that fetch,
+// or its answer was larger than a reader takes): the conversation can go on with the next one.
+// Anything else (connection lost, time-out, the process stopping) ends the conversation.
+bool concerns_one_message(const MailError& error);
+
 // "Kind: message", the message cut to its first 200 characters: how a failure is stored on a
 // message or in a check state.
 std::string describe_failure(const std::string& kind, const std::string& message);

@@ -3,9 +3,11 @@
 #include <gmime/gmime.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <memory>
 
 #include "app/services/mail/gmime_library.hpp"
+#include "app/services/mail/mail_date.hpp"
 
 namespace kovanta::mail {
 
@@ -52,6 +54,10 @@ std::string build_plain_message(const PlainMessage& m) {
     g_mime_message_set_subject(message.get(), m.subject.c_str(), "utf-8");
     const auto id = m.message_id.empty() ? new_message_id() : m.message_id;
     g_mime_message_set_message_id(message.get(), id.c_str());
+    // Required by RFC 5322; receiving filters score its absence, and a submission server need
+    // not add it.
+    g_mime_object_set_header(object, "Date", rfc5322_date(std::chrono::system_clock::now()).c_str(),
+                             nullptr);
 
     GPtr<GMimeTextPart> part(g_mime_text_part_new_with_subtype("plain"));
     g_mime_text_part_set_text(part.get(), m.body.c_str());

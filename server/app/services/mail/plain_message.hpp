@@ -1,8 +1,8 @@
 #pragma once
 // The one shape of e-mail this system writes: From (the name encoded when it is not ASCII), To,
 // Reply-To when given, Subject, a Message-ID (the given one, else a new one at the local host
-// name), and one plain-text UTF-8
-// part whose transfer encoding GMime picks. No Date, no List-Unsubscribe, no other header.
+// name), Date (now, local time with its offset), and one plain-text UTF-8 part whose transfer
+// encoding GMime picks. No List-Unsubscribe, no other header.
 // Lines end in CR LF, ready for SMTP. Thread-safe.
 #include <string>
 

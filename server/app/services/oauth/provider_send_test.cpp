@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
+
 #include "app/crypto/base64.hpp"
 #include "app/services/oauth/oauth_error.hpp"
 #include "app/services/oauth/token_client.hpp"
@@ -41,7 +43,11 @@ TEST_F(ProviderSend, GmailGetsTheMimeMessageAsPaddedUrlSafeBase64) {
     EXPECT_NE(raw->find("<owner@example.jp>\r\n"), std::string::npos) << *raw;
     EXPECT_NE(raw->find("\r\nTo: info@target.co.jp\r\n"), std::string::npos) << *raw;
     EXPECT_NE(raw->find("\r\nMessage-Id: <"), std::string::npos) << *raw;
-    for (const char* absent : {"Reply-To:", "Date:", "List-Unsubscribe:"}) {
+    // Date: now in local time with its offset ("Fri, 18 Dec 2026 14:05:09 +0900").
+    const std::regex date(R"(\r\nDate: (Mon|Tue|Wed|Thu|Fri|Sat|Sun), \d{2} [A-Z][a-z]{2} \d{4} )"
+                          R"(\d{2}:\d{2}:\d{2} [+-]\d{4}\r\n)");
+    EXPECT_TRUE(std::regex_search(*raw, date)) << *raw;
+    for (const char* absent : {"Reply-To:", "List-Unsubscribe:"}) {
         EXPECT_EQ(raw->find(absent), std::string::npos) << absent;
     }
     EXPECT_NE(sent[0]["headers"].dump().find("Bearer " + token), std::string::npos);

@@ -1,7 +1,6 @@
 #include "app/services/replies/reply_check.hpp"
 
 #include "app/db/records/account.hpp"
-#include "app/services/mail/mail_error.hpp"
 #include "app/services/replies/answered_mail.hpp"
 #include "app/services/replies/apply_reply.hpp"
 #include "app/services/replies/handled_replies.hpp"
@@ -12,15 +11,6 @@
 namespace kovanta::replies {
 
 namespace {
-
-std::optional<std::string> fetch(mail::ImapConnection& imap, long long uid,
-                                 const std::string& item) {
-    try {
-        return imap.uid_fetch(uid, item);
-    } catch (const mail::MailError&) {
-        return std::nullopt;
-    }
-}
 
 // The lines of the sent mail that a reply may paste back without quote marks.
 std::vector<std::string> sent_lines(db::UnitOfWork& uow, const std::string& tenant_id,
@@ -41,7 +31,7 @@ ReplyOutcome check_reply(mail::ImapConnection& imap, long long uid, const std::s
     uow.commit();
     if (!mail) return ReplyOutcome::kNotAReply;
 
-    const auto whole = fetch(imap, uid, "(BODY.PEEK[])");
+    const auto whole = imap.uid_fetch(uid, "(BODY.PEEK[])");
     if (!whole) return ReplyOutcome::kNotAReply;
     const auto reply = read_reply(*whole);
     // Without a Message-ID of its own a reply is kept from a second reading only by the pass's

@@ -6,8 +6,9 @@
 // which is why a message is read once; a reply read again all the same (a pass that ended before
 // it stored its place, two passes at once) is recognised by its own Message-ID and left alone.
 //
-// Commits what it applied; no transaction is open while the mailbox is read. Fetch failures pass
-// the message over; they are never thrown.
+// Commits what it applied; no transaction is open while the mailbox is read. A failed fetch is
+// thrown (MailError) with nothing of the message applied; the pass decides whether the message is
+// passed over or the pass ends there, to read it again next time.
 #include <string>
 
 #include "app/db/unit_of_work.hpp"

@@ -31,6 +31,9 @@ const std::filesystem::path kScript =
 const std::filesystem::path kGarbageImapScript =
     std::filesystem::path(KOVANTA_SOURCE_DIR) / "tests/integration/mail/support/garbage_imap.py";
 
+const std::filesystem::path kImapProxyScript =
+    std::filesystem::path(KOVANTA_SOURCE_DIR) / "tests/integration/mail/support/imap_proxy.py";
+
 bool as_root() { return ::geteuid() == 0; }
 
 void write_file(const std::filesystem::path& path, const std::string& text) {
@@ -52,6 +55,50 @@ bool accepts_connections(int port) {
 
 void make_maildir(const std::filesystem::path& dir) {
     for (const char* sub : {"tmp", "new", "cur"}) std::filesystem::create_directories(dir / sub);
+}
+
+const char* garbage_mode(ImapGarbage garbage) {
+    switch (garbage) {
+        case ImapGarbage::kGreeting:
+            return "greeting";
+        case ImapGarbage::kReplies:
+            return "replies";
+        case ImapGarbage::kTrickle:
+            return "trickle";
+        case ImapGarbage::kLiteralChain:
+            return "literal-chain";
+    }
+    return "replies";
+}
+
+int occurrences(const std::string& text, const std::string& word) {
+    int count = 0;
+    for (auto at = text.find(word); at != std::string::npos; at = text.find(word, at + 1)) ++count;
+    return count;
+}
+
+// Starts one of the Python IMAP doubles as the servers' user, with an empty log; returns once it
+// listens.
+std::unique_ptr<ChildProcess> start_imap_double(const MailFolder& folder,
+                                                const std::filesystem::path& script,
+                                                const std::vector<std::string>& args,
+                                                const std::filesystem::path& log_file) {
+    write_file(log_file, "");
+    folder.share();
+    ChildOptions options;
+    options.args = folder.run_as();
+    options.args.push_back("/usr/bin/python3");
+    options.args.push_back(script.string());
+    options.args.insert(options.args.end(), args.begin(), args.end());
+    auto process = std::make_unique<ChildProcess>(options);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    while (process->output().find("READY") == std::string::npos) {
+        if (!process->running() || std::chrono::steady_clock::now() > deadline) {
+            throw std::runtime_error("IMAP double did not start: " + process->output());
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return process;
 }
 
 }  // namespace
@@ -147,37 +194,28 @@ bool SmtpServer::wait_for_log(const std::string& text, std::chrono::milliseconds
 
 GarbageImap::GarbageImap(const MailFolder& folder, ImapGarbage garbage)
     : port_(free_port()), log_file_(folder.root() / ("imap-" + std::to_string(port_) + ".log")) {
-    write_file(log_file_, "");
-    folder.share();
-    ChildOptions options;
-    options.args = folder.run_as();
-    for (const std::string& arg :
-         {std::string("/usr/bin/python3"), kGarbageImapScript.string(), std::string("--port"),
-          std::to_string(port_), std::string("--mode"),
-          std::string(garbage == ImapGarbage::kGreeting ? "greeting" : "replies"),
-          std::string("--cert"), folder.cert_file().string(), std::string("--key"),
-          folder.key_file().string(), std::string("--log"), log_file_.string()}) {
-        options.args.push_back(arg);
-    }
-    process_ = std::make_unique<ChildProcess>(options);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
-    while (process_->output().find("READY") == std::string::npos) {
-        if (!process_->running() || std::chrono::steady_clock::now() > deadline) {
-            throw std::runtime_error("IMAP double did not start: " + process_->output());
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    process_ = start_imap_double(folder, kGarbageImapScript,
+                                 {"--port", std::to_string(port_), "--mode", garbage_mode(garbage),
+                                  "--cert", folder.cert_file().string(), "--key",
+                                  folder.key_file().string(), "--log", log_file_.string()},
+                                 log_file_);
 }
 
-int GarbageImap::connections() const {
-    const auto log = read_file(log_file_);
-    int count = 0;
-    for (auto at = log.find("CONNECTED"); at != std::string::npos;
-         at = log.find("CONNECTED", at + 1)) {
-        ++count;
-    }
-    return count;
+int GarbageImap::connections() const { return occurrences(read_file(log_file_), "CONNECTED"); }
+
+ImapProxy::ImapProxy(const MailFolder& folder, const Dovecot& upstream, ImapProxyOptions options)
+    : port_(free_port()), log_file_(folder.root() / ("proxy-" + std::to_string(port_) + ".log")) {
+    process_ = start_imap_double(
+        folder, kImapProxyScript,
+        {"--port", std::to_string(port_), "--upstream-port", std::to_string(upstream.port()),
+         "--cert", folder.cert_file().string(), "--key", folder.key_file().string(), "--ca",
+         folder.ca_file().string(), "--log", log_file_.string(), "--cut-at-fetch",
+         std::to_string(options.cut_at_fetch), "--fetch-delay",
+         std::to_string(options.fetch_delay_seconds)},
+        log_file_);
 }
+
+int ImapProxy::fetches() const { return occurrences(read_file(log_file_), "FETCH "); }
 
 Dovecot::Dovecot(const MailFolder& folder) : port_(free_port()) {
     const auto dir = folder.root() / "dovecot";

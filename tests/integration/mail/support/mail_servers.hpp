@@ -81,8 +81,10 @@ class Dovecot {
     std::unique_ptr<ChildProcess> process_;
 };
 
-// An IMAP server over TLS that answers nonsense (support/garbage_imap.py).
-enum class ImapGarbage { kGreeting, kReplies };
+// An IMAP server over TLS that misbehaves (support/garbage_imap.py): junk for a greeting, junk
+// for the first command, a login followed by an EXAMINE answer trickled a byte every two seconds,
+// or a login followed by one message whose FETCH answer is a chain of 24 literals of 8 MiB.
+enum class ImapGarbage { kGreeting, kReplies, kTrickle, kLiteralChain };
 
 class GarbageImap {
   public:
@@ -90,6 +92,26 @@ class GarbageImap {
     int port() const { return port_; }
     // How many connections it took.
     int connections() const;
+
+  private:
+    int port_;
+    std::filesystem::path log_file_;
+    std::unique_ptr<ChildProcess> process_;
+};
+
+// An IMAP server over TLS that serves the mailbox of `upstream` and cuts or slows FETCH commands
+// (support/imap_proxy.py).
+struct ImapProxyOptions {
+    int cut_at_fetch = 0;  // the first connection ends when its n-th FETCH arrives (0: never)
+    double fetch_delay_seconds = 0;  // every FETCH waits this long before it is passed on
+};
+
+class ImapProxy {
+  public:
+    ImapProxy(const MailFolder& folder, const Dovecot& upstream, ImapProxyOptions options);
+    int port() const { return port_; }
+    // FETCH commands received so far, over all connections (the cut one included).
+    int fetches() const;
 
   private:
     int port_;

@@ -46,3 +46,15 @@ describe('dashboard new replies', () => {
     else expect(link).not.toHaveStyle({ color: 'var(--mantine-color-teal-text)' });
   });
 });
+
+describe('dashboard inbox check', () => {
+  it.each([
+    { sendVia: 'smtp', shown: true },
+    { sendVia: 'gmail', shown: false },
+  ])('a failed check is shown while sending through $sendVia: $shown', ({ sendVia, shown }) => {
+    const base = snapshot();
+    const error = 'ConnectionError: サーバーが接続を閉じました';
+    renderApp({ initial: snapshot({ options: { ...base.options, sendVia, bounce: { checkedAt: '2026-12-16T10:00', error } } }) });
+    expect(screen.queryByText(new RegExp(`受信箱を確認できませんでした.*${error}`)) !== null).toBe(shown);
+  });
+});

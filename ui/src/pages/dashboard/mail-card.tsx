@@ -18,7 +18,8 @@ function Figure({ label, children }: { label: string; children: React.ReactNode 
 }
 
 export function MailCard({ figures }: { figures: DashboardFigures }) {
-  const { rules, replyStats } = useStore();
+  const { rules, replyStats, options } = useStore();
+  const inboxError = options.sendVia === 'smtp' ? options.bounce.error : undefined;
   const next = figures.scheduled[0];
   return (
     <Card withBorder>
@@ -59,6 +60,14 @@ export function MailCard({ figures }: { figures: DashboardFigures }) {
           {replyStats.count} 件
         </Anchor>
       </Group>
+      {inboxError ? (
+        <Text size="xs" c="red" mt="sm">
+          受信箱を確認できませんでした（返送・配信停止の返信は次回の確認で続きから読み取ります）: {inboxError}{' '}
+          <Anchor component={Link} to="/settings" size="xs">
+            設定を見る
+          </Anchor>
+        </Text>
+      ) : null}
       <Text size="xs" c="dimmed" mt="sm">
         配信時間帯 {rules.weekdaysOnly ? '平日 ' : ''}
         {rules.startHour}〜{rules.endHour}時{rules.skipHolidays ? '（祝日・年末年始を除く）' : ''} ・ 1時間 {rules.perHour} 件まで

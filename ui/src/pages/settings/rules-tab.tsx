@@ -2,6 +2,7 @@ import { Button, Card, Group, NumberInput, RangeSlider, SimpleGrid, Stack, Switc
 import { useState } from 'react';
 import type { Rules } from '../../api/types';
 import { useStore } from '../../store/store-context';
+import { BreakerCard } from './breaker-card';
 
 const atLeast1 = (v: number | string) => (typeof v === 'number' && v >= 1 ? Math.floor(v) : 1);
 const orZero = (v: number | string) => (typeof v === 'number' && v >= 0 ? Math.floor(v) : 0);
@@ -32,6 +33,7 @@ export function RulesTab() {
   }
 
   return (
+    <>
     <Card withBorder maw={720}>
       <Stack>
         <Switch
@@ -85,5 +87,7 @@ export function RulesTab() {
         </Group>
       </Stack>
     </Card>
+    <BreakerCard />
+    </>
   );
 }

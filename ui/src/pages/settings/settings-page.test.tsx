@@ -223,6 +223,44 @@ describe('settings: other tabs', () => {
     expect(screen.getByRole('textbox', { name: '1日あたりの上限' })).toHaveValue('300');
   });
 
+  it('the rules tab shows the pause limits from the snapshot and saves them as options; empty means the default', async () => {
+    const user = userEvent.setup();
+    const initial = withOptions({ breakerBounceCount: 5, breakerBounceWindow: 50, breakerFailureStreak: 0 });
+    const { calls } = fakeFetch((call) => json(path(call) === '/api/bootstrap' ? initial : {}));
+    renderApp({ route: '/settings?tab=rules', initial });
+    expect(screen.getByText(/0 にするとその条件では止めません/)).toBeInTheDocument();
+    const count = screen.getByRole('textbox', { name: '返送の件数' });
+    expect(count).toHaveValue('5');
+    expect(screen.getByRole('textbox', { name: '数える直近の送信数' })).toHaveValue('50');
+    expect(screen.getByRole('textbox', { name: '連続した接続失敗の回数' })).toHaveValue('0');
+    await user.clear(count);
+    await user.clear(screen.getByRole('textbox', { name: '数える直近の送信数' }));
+    await user.type(screen.getByRole('textbox', { name: '数える直近の送信数' }), '5000');
+    await user.tab(); // leaving the field holds it to the accepted range
+    expect(screen.getByRole('textbox', { name: '数える直近の送信数' })).toHaveValue('1000');
+    await user.click(screen.getByRole('button', { name: '停止条件を保存' }));
+    await waitFor(() => expect(calls.map(path)).toContain('/api/settings/options'));
+    expect(calls.find((c) => path(c) === '/api/settings/options')!.body).toEqual({
+      breakerBounceCount: 3, breakerBounceWindow: 1000, breakerFailureStreak: 0,
+    });
+    expect(calls.map(path)).not.toContain('/api/settings/rules');
+  });
+
+  it('a refused pause limit keeps the form and shows the server text', async () => {
+    const user = userEvent.setup();
+    fakeFetch((call) =>
+      path(call) === '/api/settings/options'
+        ? json({ detail: [{ loc: ['body', 'breakerBounceCount'], msg: '1000 以下で指定してください', type: 'less_than_equal' }] }, 422)
+        : json(snapshot()),
+    );
+    const { notices } = renderApp({ route: '/settings?tab=rules', initial: snapshot() });
+    await user.clear(screen.getByRole('textbox', { name: '連続した接続失敗の回数' }));
+    await user.type(screen.getByRole('textbox', { name: '連続した接続失敗の回数' }), '7');
+    await user.click(screen.getByRole('button', { name: '停止条件を保存' }));
+    await waitFor(() => expect(notices.map((n) => n.message)).toContain('入力内容を確認してください'));
+    expect(screen.getByRole('textbox', { name: '連続した接続失敗の回数' })).toHaveValue('7');
+  });
+
   it('the company tab starts from the snapshot and the current user, and refuses an address without "@"', async () => {
     const user = userEvent.setup();
     const { calls } = fakeFetch((call) => json(path(call) === '/api/bootstrap' ? snapshot() : {}));
