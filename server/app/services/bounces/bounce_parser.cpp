@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <functional>
-#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -14,6 +13,7 @@
 #include "app/services/bounces/bounce_notification.hpp"
 #include "app/services/bounces/bounce_patterns.hpp"
 #include "app/services/bounces/bounce_verdict.hpp"
+#include "app/services/bounces/status_blocks.hpp"
 #include "app/services/mail/gmime_library.hpp"
 #include "leadgen/net/charset.hpp"
 #include "leadgen/text/trim.hpp"
@@ -63,68 +63,6 @@ std::string decoded_body(GMimeObject* object) {
     return text;
 }
 
-// One block of "Name: value" lines (folded lines joined), names in lower case.
-std::map<std::string, std::string> header_block(std::string_view block) {
-    std::map<std::string, std::string> fields;
-    std::string last;
-    size_t start = 0;
-    while (start <= block.size()) {
-        auto end = block.find('\n', start);
-        if (end == std::string_view::npos) end = block.size();
-        const auto line = block.substr(start, end - start);
-        start = end + 1;
-        if (line.empty()) continue;
-        if ((line[0] == ' ' || line[0] == '\t') && !last.empty()) {
-            fields[last] += " " + leadgen::trim(line);
-            continue;
-        }
-        const auto colon = line.find(':');
-        if (colon == std::string_view::npos) continue;
-        last = lower(leadgen::trim(line.substr(0, colon)));
-        fields[last] = leadgen::trim(line.substr(colon + 1));
-    }
-    return fields;
-}
-
-bool starts_recipient_field(std::string_view line) {
-    constexpr std::string_view kField = "final-recipient:";
-    return line.size() >= kField.size() && lower(line.substr(0, kField.size())) == kField;
-}
-
-// Some servers run the blocks of several recipients together without an empty line between
-// them: a second Final-Recipient starts a new block.
-void split_at_recipients(const std::string& block, std::vector<std::string>& blocks) {
-    std::string current;
-    bool has_recipient = false;
-    size_t start = 0;
-    while (start < block.size()) {
-        auto end = block.find('\n', start);
-        if (end == std::string::npos) end = block.size();
-        const std::string_view line(block.data() + start, end - start);
-        start = end + 1;
-        if (starts_recipient_field(line)) {
-            if (has_recipient) blocks.push_back(std::exchange(current, {}));
-            has_recipient = true;
-        }
-        current.append(line).push_back('\n');
-    }
-    if (!leadgen::trim(current).empty()) blocks.push_back(std::move(current));
-}
-
-std::vector<std::string> status_blocks(GMimeObject* part) {
-    std::vector<std::string> blocks;
-    const auto body = decoded_body(part);
-    size_t start = 0;
-    while (start < body.size()) {
-        auto end = body.find("\n\n", start);
-        if (end == std::string::npos) end = body.size();
-        const auto block = body.substr(start, end - start);
-        if (!leadgen::trim(block).empty()) split_at_recipients(block, blocks);
-        start = end + 2;
-    }
-    return blocks;
-}
-
 class Collected {
   public:
     void put(Bounce bounce) {
@@ -148,11 +86,6 @@ class Collected {
   private:
     std::vector<Bounce> list_;
 };
-
-std::string field(const std::map<std::string, std::string>& fields, const char* name) {
-    const auto it = fields.find(name);
-    return it == fields.end() ? std::string() : it->second;
-}
 
 // Addresses that a report's status blocks speak for: failed ones that qualified, and the rest
 // (delayed, given up with a temporary code, a full mailbox), which the text rules must not bounce.
@@ -179,8 +112,7 @@ std::optional<StatusCode> block_code(const std::string& status, const std::strin
 
 // One block of a status part (or of a report's text that lost its MIME structure). `context` is
 // the report's own words, read when the block gives no diagnostic.
-void read_block(const std::map<std::string, std::string>& fields, std::string_view context,
-                BlockReading& reading) {
+void read_block(const Fields& fields, std::string_view context, BlockReading& reading) {
     // A Final-Recipient the address pattern cannot read (a quoted local part) falls back to the
     // Original-Recipient, which usually gives the plain form.
     auto addresses = addresses_in(field(fields, "final-recipient"));
@@ -189,7 +121,8 @@ void read_block(const std::map<std::string, std::string>& fields, std::string_vi
     const auto address = lower(addresses.front());
     reading.spoken_for.insert(address);
     const auto diagnostic = readable(field(fields, "diagnostic-code"));
-    const auto code = block_code(field(fields, "status"), diagnostic);
+    const auto status = field(fields, "status");
+    const auto code = block_code(status, diagnostic);
     const std::string_view words = diagnostic.empty() ? context : std::string_view(diagnostic);
     Fault fault = Fault::kNone;
     if (lower(field(fields, "action")) == "failed" && code) {
@@ -202,34 +135,19 @@ void read_block(const std::map<std::string, std::string>& fields, std::string_vi
         return;
     }
     auto reason = leadgen::utf8_prefix(leadgen::trim(diagnostic), kReasonLimit);
-    reading.found.put(
-        {address, code->text, reason.empty() ? kDefaultReason : reason, fault == Fault::kSender});
+    // The status is recorded as the report gives it; the verdict may have read a finer code.
+    reading.found.put({address, status.substr(0, status.find_first_of(" \t")),
+                       reason.empty() ? kDefaultReason : reason, fault == Fault::kSender});
 }
 
-bool is_recipient_block(const std::map<std::string, std::string>& fields) {
+bool is_recipient_block(const Fields& fields) {
     return fields.count("final-recipient") || fields.count("original-recipient");
-}
-
-// Status blocks pasted into a report's text: a report whose MIME broke, or one forwarded by hand.
-std::vector<std::string> text_status_blocks(const std::string& text) {
-    std::vector<std::string> blocks;
-    size_t start = 0;
-    while (start < text.size()) {
-        auto end = text.find("\n\n", start);
-        if (end == std::string::npos) end = text.size();
-        const auto block = text.substr(start, end - start);
-        if (lower(block).find("recipient:") != std::string::npos) {
-            split_at_recipients(block, blocks);
-        }
-        start = end + 2;
-    }
-    return blocks;
 }
 
 void read_status_parts(GMimeObject* root, std::string_view context, BlockReading& reading) {
     walk(root, [&](GMimeObject* part) {
         if (!has_type(part, "message", "delivery-status")) return;
-        for (const auto& block : status_blocks(part))
+        for (const auto& block : status_blocks(decoded_body(part)))
             read_block(header_block(block), context, reading);
     });
 }
@@ -359,7 +277,7 @@ std::vector<Bounce> parse_bounce(GMimeMessage* message) {
     BlockReading reading;
     read_status_parts(root, own_words, reading);
     if (reading.spoken_for.empty()) {
-        for (const auto& block : text_status_blocks(text)) {
+        for (const auto& block : pasted_status_blocks(text)) {
             const auto fields = header_block(block);
             if (is_recipient_block(fields)) read_block(fields, own_words, reading);
         }

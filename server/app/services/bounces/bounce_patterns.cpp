@@ -52,7 +52,7 @@ const Pattern& sender_refusal() {
         "relaying is not (allowed|permitted)|(unable|not allowed|not permitted) to relay|"
         "we do not relay|allowed rcpthosts|authentication (is )?required|must (be )?authenticated?|"
         "not authenticated|(helo|ehlo)\\b.{0,30}(rejected|invalid|denied|required)|"
-        "reverse (dns|lookup)|\\bptr\\b|\\brdns\\b|local policy|"
+        "reverse (dns|lookup)|\\bptr\\b|\\brdns\\b|local policy|administrative prohibition|"
         "sender is unauthenticated|unauthenticated sender|"
         // What follows a refusal of the sender's address on its line is about that address.
         "domain of sender address[^\\n]*|"
@@ -87,7 +87,7 @@ const Pattern& recipient_fault() {
         "[^\\n]{0,60}?(does not|doesn't|did not) exist|"
         "invalid (recipient|mailbox|address|user)|(address|user|account|recipient) not found|"
         "couldn't be found|wasn't found at|recip(ient)?notfound|recipient name is not recognized|"
-        "not our customer|user not local|unrouteable address|"
+        "not our customer|user not local|unrouteable address|doesn't have an? [^\\n]{0,30}account|"
         "not listed in (the )?(domino )?directory|"
         "account (has been |is )?(disabled|deactivated|closed|suspended|terminated|expired|"
         "inactive)|mailbox (has been |is )?(disabled|inactive|deactivated)|"

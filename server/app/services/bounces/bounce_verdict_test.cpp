@@ -58,6 +58,8 @@ TEST(BounceVerdict, FaultByStatusCodeAndWording) {
         {"", "受信側で迷惑メールと判定されたため拒否されました 550", kSender},
         {"", "送信元IPアドレスがブラックリストに登録されているため拒否しました", kSender},
         {"", "550 no such user here", kRecipient},
+        {"", "554 delivery error: dd This user doesn't have a example.jp account", kRecipient},
+        {"", "550 Administrative prohibition", kSender},
         {"", "宛先のメールアドレスは存在しません", kRecipient},
         {"", "User Neko is not listed in the Domino directory", kRecipient},
         {"", "550 Requested action not taken", kRecipient},
