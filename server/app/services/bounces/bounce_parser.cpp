@@ -4,13 +4,16 @@
 
 #include <algorithm>
 #include <functional>
-#include <map>
 #include <memory>
+#include <optional>
+#include <set>
 #include <utility>
 
 #include "app/policy/domains.hpp"
 #include "app/services/bounces/bounce_notification.hpp"
 #include "app/services/bounces/bounce_patterns.hpp"
+#include "app/services/bounces/bounce_verdict.hpp"
+#include "app/services/bounces/status_blocks.hpp"
 #include "app/services/mail/gmime_library.hpp"
 #include "leadgen/net/charset.hpp"
 #include "leadgen/text/trim.hpp"
@@ -60,68 +63,6 @@ std::string decoded_body(GMimeObject* object) {
     return text;
 }
 
-// One block of "Name: value" lines (folded lines joined), names in lower case.
-std::map<std::string, std::string> header_block(std::string_view block) {
-    std::map<std::string, std::string> fields;
-    std::string last;
-    size_t start = 0;
-    while (start <= block.size()) {
-        auto end = block.find('\n', start);
-        if (end == std::string_view::npos) end = block.size();
-        const auto line = block.substr(start, end - start);
-        start = end + 1;
-        if (line.empty()) continue;
-        if ((line[0] == ' ' || line[0] == '\t') && !last.empty()) {
-            fields[last] += " " + leadgen::trim(line);
-            continue;
-        }
-        const auto colon = line.find(':');
-        if (colon == std::string_view::npos) continue;
-        last = lower(leadgen::trim(line.substr(0, colon)));
-        fields[last] = leadgen::trim(line.substr(colon + 1));
-    }
-    return fields;
-}
-
-bool starts_recipient_field(std::string_view line) {
-    constexpr std::string_view kField = "final-recipient:";
-    return line.size() >= kField.size() && lower(line.substr(0, kField.size())) == kField;
-}
-
-// Some servers run the blocks of several recipients together without an empty line between
-// them: a second Final-Recipient starts a new block.
-void split_at_recipients(const std::string& block, std::vector<std::string>& blocks) {
-    std::string current;
-    bool has_recipient = false;
-    size_t start = 0;
-    while (start < block.size()) {
-        auto end = block.find('\n', start);
-        if (end == std::string::npos) end = block.size();
-        const std::string_view line(block.data() + start, end - start);
-        start = end + 1;
-        if (starts_recipient_field(line)) {
-            if (has_recipient) blocks.push_back(std::exchange(current, {}));
-            has_recipient = true;
-        }
-        current.append(line).push_back('\n');
-    }
-    if (!leadgen::trim(current).empty()) blocks.push_back(std::move(current));
-}
-
-std::vector<std::string> status_blocks(GMimeObject* part) {
-    std::vector<std::string> blocks;
-    const auto body = decoded_body(part);
-    size_t start = 0;
-    while (start < body.size()) {
-        auto end = body.find("\n\n", start);
-        if (end == std::string::npos) end = body.size();
-        const auto block = body.substr(start, end - start);
-        if (!leadgen::trim(block).empty()) split_at_recipients(block, blocks);
-        start = end + 2;
-    }
-    return blocks;
-}
-
 class Collected {
   public:
     void put(Bounce bounce) {
@@ -133,6 +74,9 @@ class Collected {
             *it = std::move(bounce);
         }
     }
+    void drop(const std::string& address) {
+        std::erase_if(list_, [&](const Bounce& b) { return b.address == address; });
+    }
     bool has(const std::string& address) const {
         return std::any_of(list_.begin(), list_.end(),
                            [&](const Bounce& b) { return b.address == address; });
@@ -143,40 +87,86 @@ class Collected {
     std::vector<Bounce> list_;
 };
 
-std::string field(const std::map<std::string, std::string>& fields, const char* name) {
-    const auto it = fields.find(name);
-    return it == fields.end() ? std::string() : it->second;
+// Addresses that a report's status blocks speak for: failed ones that qualified, and the rest
+// (delayed, given up with a temporary code, a full mailbox), which the text rules must not bounce.
+struct BlockReading {
+    Collected found;
+    std::set<std::string> spoken_for;
+};
+
+// A diagnostic written in ISO-2022-JP without an encoded word still carries its escapes.
+std::string readable(const std::string& diagnostic) {
+    if (diagnostic.find("\x1b$B") == std::string::npos) return diagnostic;
+    return leadgen::decode_to_utf8(diagnostic, "ISO-2022-JP");
 }
 
-std::vector<Bounce> from_status_parts(GMimeObject* root) {
-    Collected found;
+// The code to judge a block by: the Status, unless it only says "other" (X.0.0) and the
+// diagnostic gives a code of the same class that says more.
+std::optional<StatusCode> block_code(const std::string& status, const std::string& diagnostic) {
+    auto code = status_code_of(status);
+    if (!code || code->subject != 0 || code->detail != 0) return code;
+    auto telling = telling_code_in(diagnostic, code->cls);
+    if (telling && (telling->subject != 0 || telling->detail != 0)) return telling;
+    return code;
+}
+
+// One block of a status part (or of a report's text that lost its MIME structure). `context` is
+// the report's own words, read when the block gives no diagnostic.
+void read_block(const Fields& fields, std::string_view context, BlockReading& reading) {
+    // A Final-Recipient the address pattern cannot read (a quoted local part) falls back to the
+    // Original-Recipient, which usually gives the plain form.
+    auto addresses = addresses_in(field(fields, "final-recipient"));
+    if (addresses.empty()) addresses = addresses_in(field(fields, "original-recipient"));
+    if (addresses.empty()) return;
+    const auto address = lower(addresses.front());
+    reading.spoken_for.insert(address);
+    const auto diagnostic = readable(field(fields, "diagnostic-code"));
+    const auto status = field(fields, "status");
+    const auto code = block_code(status, diagnostic);
+    const std::string_view words = diagnostic.empty() ? context : std::string_view(diagnostic);
+    Fault fault = Fault::kNone;
+    if (lower(field(fields, "action")) == "failed" && code) {
+        // "failed" is the report giving up: an unknown mailbox is final even under class 4.
+        const bool unknown_given_up = code->text == "4.1.1" && names_unknown_user(diagnostic);
+        fault = unknown_given_up ? Fault::kRecipient : fault_of(code, words);
+    }
+    if (fault == Fault::kNone) {
+        reading.found.drop(address);
+        return;
+    }
+    auto reason = leadgen::utf8_prefix(leadgen::trim(diagnostic), kReasonLimit);
+    // The status is recorded as the report gives it; the verdict may have read a finer code.
+    reading.found.put({address, status.substr(0, status.find_first_of(" \t")),
+                       reason.empty() ? kDefaultReason : reason, fault == Fault::kSender});
+}
+
+bool is_recipient_block(const Fields& fields) {
+    return fields.count("final-recipient") || fields.count("original-recipient");
+}
+
+void read_status_parts(GMimeObject* root, std::string_view context, BlockReading& reading) {
     walk(root, [&](GMimeObject* part) {
         if (!has_type(part, "message", "delivery-status")) return;
-        for (const auto& block : status_blocks(part)) {
-            const auto fields = header_block(block);
-            // A Final-Recipient the address pattern cannot read (a quoted local part) falls back
-            // to the Original-Recipient, which usually gives the plain form.
-            auto addresses = addresses_in(field(fields, "final-recipient"));
-            if (addresses.empty()) addresses = addresses_in(field(fields, "original-recipient"));
-            if (addresses.empty()) continue;
-            const auto status = field(fields, "status");
-            const auto diagnostic = field(fields, "diagnostic-code");
-            if (lower(field(fields, "action")) != "failed") continue;
-            const auto code = status.substr(0, status.find_first_of(" \t"));
-            const bool permanent = code.rfind('5', 0) == 0;
-            // "failed" is the report giving up: an unknown mailbox is final even under class 4.
-            if (!permanent && !(code == "4.1.1" && names_unknown_user(diagnostic))) continue;
-            auto reason = leadgen::utf8_prefix(leadgen::trim(diagnostic), kReasonLimit);
-            found.put({lower(addresses.front()), code, reason.empty() ? kDefaultReason : reason,
-                       permanent && first_sender_refusal(diagnostic).has_value()});
-        }
+        for (const auto& block : status_blocks(decoded_body(part)))
+            read_block(header_block(block), context, reading);
     });
-    return found.take();
+}
+
+// A multipart whose declared boundary never occurs keeps the whole body as its prologue.
+std::string lost_body(GMimeObject* root) {
+    if (!root || !GMIME_IS_MULTIPART(root)) return {};
+    auto* multipart = GMIME_MULTIPART(root);
+    if (g_mime_multipart_get_count(multipart) > 0) return {};
+    const char* prologue = g_mime_multipart_get_prologue(multipart);
+    if (!prologue) return {};
+    std::string bytes(prologue);
+    std::erase(bytes, '\r');
+    return leadgen::decode_to_utf8(bytes, "");
 }
 
 std::string report_text(GMimeObject* root) {
-    std::string text;
-    bool first = true;
+    std::string text = lost_body(root);
+    bool first = text.empty();
     walk(root, [&](GMimeObject* part) {
         if (!GMIME_IS_PART(part) || !has_type(part, "text", "*") ||
             has_type(part, "text", "rfc822-headers")) {
@@ -206,28 +196,73 @@ std::string line_around(std::string_view text, std::string_view part) {
     return leadgen::trim(text.substr(from, end == std::string_view::npos ? end : end - from));
 }
 
-std::vector<Bounce> from_text(GMimeObject* root) {
-    const auto text = report_text(root);
-    if (auto notified = notification_bounces(text)) return std::move(*notified);
-    const auto wording = first_permanent_wording(text);
-    if (!wording) return {};
+// The reason a text report gives: the line of a refusal of the sender, else the permanent
+// wording, else the line with the status code.
+std::string text_reason(std::string_view own_words, std::string_view text, Fault fault,
+                        const std::optional<StatusCode>& code) {
+    std::string reason;
+    if (fault == Fault::kSender) {
+        if (auto refusal = first_sender_refusal(own_words))
+            reason = line_around(own_words, *refusal);
+    }
+    if (reason.empty()) {
+        if (auto wording = first_permanent_wording(text)) reason = *wording;
+    }
+    if (reason.empty() && code) reason = line_around(own_words, code->text);
+    reason = leadgen::utf8_prefix(reason, kReasonLimit);
+    return reason.empty() ? kDefaultReason : reason;
+}
+
+// A report read as text: one verdict for the whole report, given to every address in it that
+// no status block already spoke for.
+std::vector<Bounce> from_text(const std::string& text, const std::set<std::string>& spoken_for) {
+    const auto own_words = before_returned_copy(text);
+    if (says_warning_only(own_words)) return {};
     const auto codes = status_codes(text);
     const bool unknown_user_final = unknown_user_given_up(text);
     if (codes.any_temporary && !codes.any_permanent && !unknown_user_final) return {};
-    const auto own_words = before_returned_copy(text);
-    const auto refusal = first_sender_refusal(own_words);
-    auto reason =
-        leadgen::utf8_prefix(refusal ? line_around(own_words, *refusal) : *wording, kReasonLimit);
-    if (reason.empty()) reason = kDefaultReason;
-    const auto status = codes.any_permanent  ? codes.first_permanent
-                        : unknown_user_final ? "4.1.1"
-                                             : "";
+    std::optional<StatusCode> code;
+    Fault fault = Fault::kNone;
+    if (unknown_user_final && !codes.any_permanent) {
+        code = status_code_of("4.1.1");
+        fault = Fault::kRecipient;
+    } else {
+        if (codes.any_permanent) code = telling_code_in(own_words, 5);
+        if (codes.any_permanent && !code) code = telling_code_in(text, 5);
+        const bool said_anything = code || first_permanent_wording(text) ||
+                                   first_sender_refusal(own_words) ||
+                                   names_recipient_fault(own_words);
+        if (said_anything) fault = fault_of(code, own_words);
+    }
+    if (fault == Fault::kNone) return {};
+    const auto reason = text_reason(own_words, text, fault, code);
     Collected found;
     for (const auto& address : addresses_in(text)) {
         auto key = lower(address);
-        if (!found.has(key)) found.put({key, status, reason, refusal.has_value()});
+        if (spoken_for.count(key) || found.has(key)) continue;
+        found.put({key, code ? code->text : "", reason, fault == Fault::kSender});
     }
     return found.take();
+}
+
+bool has_status_part(GMimeObject* root) {
+    bool found = false;
+    walk(root,
+         [&](GMimeObject* part) { found = found || has_type(part, "message", "delivery-status"); });
+    return found;
+}
+
+// A report by what it is, not by how its subject begins: a report's sender, a report's content
+// type or status part, a report's subject that is not a reply, or a report's standard wording.
+// An ordinary reply that quotes a postal code with 550 in it is none.
+bool is_delivery_report(GMimeMessage* message, GMimeObject* root, std::string_view own_words) {
+    const char* from = g_mime_object_get_header(GMIME_OBJECT(message), "From");
+    const char* subject = g_mime_message_get_subject(message);
+    const std::string subject_text = subject ? subject : "";
+    const bool reply = lower(subject_text).rfind("re:", 0) == 0;
+    return (from && matches_sender(from)) || has_type(root, "multipart", "report") ||
+           has_status_part(root) || (!reply && matches_subject(subject_text)) ||
+           says_report(own_words);
 }
 
 }  // namespace
@@ -235,9 +270,21 @@ std::vector<Bounce> from_text(GMimeObject* root) {
 std::vector<Bounce> parse_bounce(GMimeMessage* message) {
     if (!message) return {};
     GMimeObject* root = g_mime_message_get_mime_part(message);
-    auto bounces = from_status_parts(root);
+    const auto text = report_text(root);
+    if (auto notified = notification_bounces(text)) return std::move(*notified);
+    const auto own_words = before_returned_copy(text);
+    if (!is_delivery_report(message, root, own_words)) return {};
+    BlockReading reading;
+    read_status_parts(root, own_words, reading);
+    if (reading.spoken_for.empty()) {
+        for (const auto& block : pasted_status_blocks(text)) {
+            const auto fields = header_block(block);
+            if (is_recipient_block(fields)) read_block(fields, own_words, reading);
+        }
+    }
+    auto bounces = reading.found.take();
     if (!bounces.empty()) return bounces;
-    return from_text(root);
+    return from_text(text, reading.spoken_for);
 }
 
 std::vector<Bounce> parse_bounce_bytes(std::string_view bytes) {

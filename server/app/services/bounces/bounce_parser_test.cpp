@@ -37,10 +37,14 @@ const std::set<std::string> kUnreadable = {
 // name is not recognized").
 const std::set<std::string> kWordingSaysPermanent = {"eml/lhost-x1-01.eml",
                                                      "eml/lhost-exchange2003-01.eml"};
+// Recipients whose mailbox was full: failed for good as stated, yet the address is good.
+const std::set<std::string> kFullMailboxes = {
+    "eml/lhost-outlook-04.eml mikeneko@example.co.jp",
+    "eml/lhost-gmail-19.eml neko-nyaan@google.example.com"};
 
 // Every report of the corpus: permanent failures name their recipients (with the status the
-// report gives), everything else — delays, 4.x.x codes even when given up, no code and no
-// permanent wording, ordinary mail — gives no bounce.
+// report gives) unless the mailbox was only full, everything else — delays, 4.x.x codes even when
+// given up, no code and no permanent wording, ordinary mail — gives no bounce.
 TEST(BounceConformance, EveryReportIsClassifiedAsItsIndexSays) {
     const auto rows = index_rows();
     ASSERT_EQ(rows.size(), 56u);
@@ -58,6 +62,10 @@ TEST(BounceConformance, EveryReportIsClassifiedAsItsIndexSays) {
             const auto address = plain_address(wanted[i]);
             const auto it = std::find_if(bounces.begin(), bounces.end(),
                                          [&](const Bounce& b) { return b.address == address; });
+            if (kFullMailboxes.count(row.file + " " + address)) {
+                EXPECT_EQ(it, bounces.end()) << row.file << " bounces " << address;
+                continue;
+            }
             ASSERT_NE(it, bounces.end()) << row.file << " misses " << address;
             const auto status = i < statuses.size() ? statuses[i] : statuses.back();
             // A text report gives its first code to every address; a status part, each its own.
@@ -125,11 +133,12 @@ TEST(BounceParser, RulesOfDeliveryStatusAndText) {
 // What a person reads in reports the first rules missed, and refusals that blame the sender: each
 // a small report written here.
 TEST(BounceParser, ReadsWhatAPersonReads) {
-    const auto dsn = [](const std::string& blocks) {
+    const auto dsn = [](const std::string& blocks, const std::string& text = "see below") {
         return "From: MAILER-DAEMON@mx.example.jp\nSubject: Undelivered Mail\nMIME-Version: 1.0\n"
                "Content-Type: multipart/report; report-type=delivery-status; boundary=\"B\"\n\n"
-               "--B\nContent-Type: text/plain\n\nsee below\n"
-               "--B\nContent-Type: message/delivery-status\n\nReporting-MTA: dns; "
+               "--B\nContent-Type: text/plain\n\n" +
+               text +
+               "\n--B\nContent-Type: message/delivery-status\n\nReporting-MTA: dns; "
                "mx.example.jp\n\n" +
                blocks + "\n--B--\n";
     };
@@ -194,6 +203,19 @@ TEST(BounceParser, ReadsWhatAPersonReads) {
          plain(wrapped),
          {{"n@example.jp", "5.1.1", "smtp; 550 5.1.1 user unknown"},
           {"o@example.jp", "", kDefaultReason}}},
+        {"a delayed block is never suppressed by the text",
+         dsn("Final-Recipient: rfc822; q@example.jp\nAction: delayed\nStatus: 4.4.1\n",
+             "q@example.jp: 550 5.1.1 user unknown at the backup MX"),
+         {}},
+        {"a report dressed as a reply, read by its wording",
+         "From: Mail Administrator <admin@example.jp>\nSubject: Re: ご案内\n\n"
+         "Delivery to the following recipients failed.\n\n  r@example.jp\n\n"
+         "550 no such user here\n",
+         {{"r@example.jp", "", "550"}}},
+        {"an ordinary reply is no report, whatever its numbers",
+         "From: 山田 <yamada@example.jp>\nSubject: Re: 送信エラーについて\n\n"
+         "弊社は〒550-0001 大阪市西区です。担当 s@example.jp は退職しました。\n",
+         {}},
         {"transient notification",
          plain(R"({"notificationType":"Bounce","bounce":{"bounceType":"Transient",)"
                R"("bouncedRecipients":[{"emailAddress":"p@example.jp"}]}})"),
@@ -230,6 +252,7 @@ TEST(BounceParser, CandidatesByContentTypeSenderOrSubject) {
         {"MAILER-DAEMON@mx.jp", "", "", true},
         {"a@b.jp", "配信不能のお知らせ", "text/plain", true},
         {"a@b.jp", "Re: ご提案の件", "text/plain", false},
+        {"postmaster@b.jp", "Re: ご提案の件", "text/plain", true},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(is_bounce_candidate(c.from, c.subject, c.content_type), c.candidate)

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <map>
 #include <set>
 
 #include "app/services/bounces/bounce_parser.hpp"
@@ -39,8 +41,15 @@ bool suppressed(const std::vector<Bounce>& bounces, const std::string& address) 
                        [&](const Bounce& b) { return b.address == address && !b.sender_side; });
 }
 
-// What the reading did with one report, against the person's verdict.
-std::string mismatch(const Verdict& verdict, const std::vector<Bounce>& bounces) {
+bool has_row(const std::vector<Verdict>& rows, const std::string& file,
+             const std::string& outcome) {
+    return std::any_of(rows.begin(), rows.end(),
+                       [&](const Verdict& v) { return v.file == file && v.outcome == outcome; });
+}
+
+// What the reading did with one row, against the person's verdict. A report whose recipients fared
+// differently has a row for each outcome; its "keep" row then speaks only for its own recipients.
+std::string mismatch(const Verdict& verdict, const std::vector<Bounce>& bounces, bool mixed) {
     const bool any_recipient_side =
         std::any_of(bounces.begin(), bounces.end(), [](const Bounce& b) { return !b.sender_side; });
     const bool any_sender_side =
@@ -48,6 +57,12 @@ std::string mismatch(const Verdict& verdict, const std::vector<Bounce>& bounces)
     if (verdict.outcome == "suppress") {
         for (const auto& address : verdict.recipients) {
             if (!suppressed(bounces, address)) return "misses " + address;
+        }
+        return "";
+    }
+    if (mixed) {
+        for (const auto& address : verdict.recipients) {
+            if (suppressed(bounces, address)) return "suppresses " + address;
         }
         return "";
     }
@@ -62,17 +77,23 @@ const std::set<std::string> kUnreadable = {
     "eml/lhost-sendmail-25.eml",  // the local part is an encoded word (two emoji)
 };
 
+// The public corpus and the reports written for this project (eml-written/), each read as a
+// person reads it; prints how many reports (not rows) were read right.
 TEST(BounceVerdicts, EveryReportIsReadAsAPersonReadsIt) {
     const auto rows = verdicts();
-    ASSERT_EQ(rows.size(), 56u);
-    int right = 0;
+    std::map<std::string, bool> report_right;
     for (const auto& row : rows) {
-        const auto problem = mismatch(row, parse_bounce_bytes(corpus_report(row.file)));
-        if (problem.empty()) ++right;
+        const bool mixed = has_row(rows, row.file, "suppress") && has_row(rows, row.file, "keep");
+        const auto problem = mismatch(row, parse_bounce_bytes(corpus_report(row.file)), mixed);
+        report_right.try_emplace(row.file, true);
+        if (!problem.empty()) report_right[row.file] = false;
         if (kUnreadable.count(row.file)) continue;
         EXPECT_EQ(problem, "") << row.file;
     }
-    std::printf("bounce verdicts: %d of %zu reports read right\n", right, rows.size());
+    ASSERT_EQ(report_right.size(), 101u);
+    const auto right = std::count_if(report_right.begin(), report_right.end(),
+                                     [](const auto& entry) { return entry.second; });
+    std::printf("bounce verdicts: %td of %zu reports read right\n", right, report_right.size());
 }
 
 }  // namespace
