@@ -87,7 +87,7 @@ std::vector<long long> new_uids(mail::ImapConnection& imap, long long last_uid, 
 
 // Reads one message; returns how many of its bounces were applied (and committed).
 int examine(mail::ImapConnection& imap, long long uid, db::UnitOfWork& uow,
-            const std::string& tenant_id, LocalMoment now) {
+            const std::string& tenant_id, LocalMoment now, const SecretBox& secrets) {
     std::optional<std::string> head;
     try {
         // One fetch serves both readings: the report test needs From, Subject and Content-Type,
@@ -99,7 +99,7 @@ int examine(mail::ImapConnection& imap, long long uid, db::UnitOfWork& uow,
     }
     if (!head) return 0;
     if (!header_block_is_candidate(*head)) {
-        replies::check_reply(imap, uid, *head, uow, tenant_id, now);
+        replies::check_reply(imap, uid, *head, uow, tenant_id, now, &secrets);
         return 0;
     }
     std::optional<std::string> whole;
@@ -177,7 +177,7 @@ json check_tenant(db::UnitOfWork& uow, const SecretBox& secrets, const std::stri
         const auto validity = imap->examine_inbox();
         long long last_uid = text(state, "uidValidity") == validity ? number(state, "lastUid") : 0;
         for (const long long uid : new_uids(*imap, last_uid, now)) {
-            found += examine(*imap, uid, uow, tenant_id, now);
+            found += examine(*imap, uid, uow, tenant_id, now, secrets);
             last_uid = uid;
         }
         state["uidValidity"] = validity;
