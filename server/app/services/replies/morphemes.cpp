@@ -16,7 +16,7 @@ struct Morphemes::Mecab {
 namespace {
 
 // IPA dictionary features: 品詞,細分類1,細分類2,細分類3,活用型,活用形,原形,読み,発音.
-std::vector<std::string> fields(const char* feature) {
+std::vector<std::string> feature_fields(const char* feature) {
     std::vector<std::string> out;
     std::string current;
     for (const char* c = feature; *c; ++c) {
@@ -69,7 +69,7 @@ std::vector<Morpheme> Morphemes::words(std::string_view text) const {
     if (!mecab_->tagger->parse(lattice.get())) return out;
     for (const MeCab::Node* node = lattice->bos_node(); node; node = node->next) {
         if (node->stat == MECAB_BOS_NODE || node->stat == MECAB_EOS_NODE) continue;
-        const auto f = fields(node->feature);
+        const auto f = feature_fields(node->feature);
         Morpheme m;
         m.surface.assign(node->surface, node->length);
         m.pos = f.empty() ? "" : f[0];

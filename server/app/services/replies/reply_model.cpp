@@ -37,7 +37,7 @@ nlohmann::ordered_json judge_schema() {
             {"propertyOrdering", {"decision", "reason"}}};
 }
 
-std::string first_line(const std::string& text) {
+std::string reason_line(const std::string& text) {
     return leadgen::utf8_prefix(text.substr(0, text.find('\n')), kReasonMax);
 }
 
@@ -60,7 +60,7 @@ std::optional<ModelReading> model_reading(const nlohmann::ordered_json& answer) 
         return std::nullopt;
     }
     const auto word = decision->get<std::string>();
-    const auto line = first_line(reason->get<std::string>());
+    const auto line = reason_line(reason->get<std::string>());
     if (word == "stop") return ModelReading{StopReading::kStop, line};
     if (word == "continue") return ModelReading{StopReading::kNotAStop, line};
     if (word == "unsure") return ModelReading{StopReading::kUnsure, line};

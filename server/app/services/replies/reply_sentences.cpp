@@ -18,12 +18,12 @@ bool ends_sentence(char32_t c) {
     return c == U'。' || c == U'.' || c == U'!' || c == U'?' || c == U'♪';
 }
 
-bool dropped(char32_t c) {
+bool is_dropped_mark(char32_t c) {
     return c == U'「' || c == U'」' || c == U'『' || c == U'』' || c == U'"' || c == U'“' ||
            c == U'”' || c == U'\r';
 }
 
-std::u32string to_u32(const std::string& text) {
+std::u32string to_code_points(const std::string& text) {
     std::u32string out;
     const auto u = leadgen::to_unicode(text);
     for (int32_t i = 0; i < u.length();) {
@@ -34,7 +34,7 @@ std::u32string to_u32(const std::string& text) {
     return out;
 }
 
-std::string to_utf8(const std::u32string& text) {
+std::string from_code_points(const std::u32string& text) {
     icu::UnicodeString u;
     for (char32_t c : text) u.append(static_cast<UChar32>(c));
     return leadgen::to_utf8(u);
@@ -45,7 +45,7 @@ std::u32string tightened(const std::u32string& line) {
     std::u32string out;
     for (size_t i = 0; i < line.size(); ++i) {
         const char32_t c = line[i] == U'\t' || line[i] == U'\u3000' ? U' ' : line[i];
-        if (dropped(c)) continue;
+        if (is_dropped_mark(c)) continue;
         if (c == U' ') {
             const bool keep = !out.empty() && is_ascii_word(out.back()) && i + 1 < line.size() &&
                               is_ascii_word(line[i + 1]);
@@ -64,11 +64,11 @@ std::u32string tightened(const std::u32string& line) {
 }  // namespace
 
 std::vector<std::string> reply_sentences(std::string_view own_text) {
-    const auto folded = to_u32(leadgen::utf8_to_lower(leadgen::normalize_text(own_text)));
+    const auto folded = to_code_points(leadgen::utf8_to_lower(leadgen::normalize_text(own_text)));
     std::vector<std::string> out;
     std::u32string current;
     const auto flush = [&] {
-        const auto sentence = leadgen::trim(to_utf8(current));
+        const auto sentence = leadgen::trim(from_code_points(current));
         if (!sentence.empty()) out.push_back(sentence);
         current.clear();
     };
@@ -92,7 +92,7 @@ std::vector<std::string> reply_sentences(std::string_view own_text) {
         }
     }
     flush();
-    for (auto& sentence : out) sentence = to_utf8(tightened(to_u32(sentence)));
+    for (auto& sentence : out) sentence = from_code_points(tightened(to_code_points(sentence)));
     std::erase_if(out, [](const std::string& s) { return s.empty(); });
     return out;
 }
