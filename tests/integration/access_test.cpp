@@ -95,14 +95,15 @@ TEST_F(AccessTest, BootstrapOfAFreshAccount) {
     const auto snapshot = nlohmann::ordered_json::parse(res->body);
     std::vector<std::string> keys;
     for (const auto& item : snapshot.items()) keys.push_back(item.key());
-    EXPECT_EQ(keys,
-              (std::vector<std::string>{"me",        "tenant",    "setupDone", "unsubscribeMode",
-                                        "companies", "callLogs",  "messages",  "activities",
-                                        "jobs",      "schedules", "profiles",  "suppressions",
-                                        "services",  "users",     "rules",     "budget",
-                                        "usage",     "teamStats", "options",   "replyStats"}));
+    EXPECT_EQ(
+        keys,
+        (std::vector<std::string>{
+            "me",       "tenant",     "setupDone",  "unsubscribeMode", "companies", "callLogs",
+            "messages", "activities", "jobs",       "schedules",       "profiles",  "suppressions",
+            "services", "users",      "rules",      "budget",          "usage",     "teamStats",
+            "options",  "replyStats", "heldReplies"}));
     for (const char* list : {"companies", "callLogs", "messages", "activities", "jobs", "schedules",
-                             "profiles", "suppressions", "usage"}) {
+                             "profiles", "suppressions", "usage", "heldReplies"}) {
         EXPECT_EQ(snapshot[list], nlohmann::ordered_json::array()) << list;
     }
     ASSERT_EQ(snapshot["services"].size(), 6u);

@@ -75,6 +75,30 @@ export function replyTests({ test, context, binary, dist, shots }) {
         await shoot(page, 'activities-reply');
       }
     }, { narrow: { ...kNarrow, height: 900 } });
+
+    // A reply that may or may not ask to stop waits for the user; 送信を続ける lets mail go on.
+    mail.deliver(answer(sent.to, 'ご提案の件、不要です。\r\n来月また連絡します。\r\n'));
+    const again = await server.json('/api/bounces/check', { method: 'POST', body: '{}' });
+    check(again.error === '', `the second inbox check failed: ${JSON.stringify(again)}`);
+    const { heldReplies } = await server.json('/api/bootstrap');
+    check(heldReplies.length === 1, `heldReplies ${JSON.stringify(heldReplies)}`);
+    const page = await stack.openPage('/mail', { heading: 'メール配信' });
+    try {
+      const item = page.getByRole('group', { name: `${sent.to} からの返信` });
+      await item.getByText('来月また連絡します。', { exact: false }).waitFor();
+      await shoot(page, 'mail-held-reply');
+      await item.getByRole('button', { name: '送信を続ける' }).click();
+      await page.getByText('このアドレスへの送信を続けます').waitFor();
+      await item.waitFor({ state: 'detached' });
+    } finally {
+      await page.close();
+    }
+    const after = await server.json('/api/bootstrap');
+    check(after.heldReplies.length === 0, `still held: ${JSON.stringify(after.heldReplies)}`);
+    check(
+      after.activities.some((a) => a.type === '警告解除' && a.detail.startsWith(`${sent.to} からの返信を確認し`)),
+      'no activity for the decision',
+    );
   });
 
   return stack;

@@ -140,6 +140,20 @@ std::vector<TableDef> build_tables() {
         {"handled_replies",
          {id(), tenant_id(), text("reply_message_id", 300), stamp("handled_at")},
          {{"tenant_id", "reply_message_id"}}},
+        // Replies that may ask to stop mail, held until the user decides: no mail goes to either
+        // address meanwhile. A decision deletes the row; its activity keeps the record.
+        {"held_replies",
+         {id(),
+          tenant_id(),
+          {"company_id", "VARCHAR(32)", true, true, ""},
+          text("message_id", 32),
+          text("address", 300),
+          text("from_address", 300),
+          text("subject", 300),
+          of("text", "TEXT"),
+          stamp("received_at"),
+          text("model_reason", 300)},
+         {}},
         // Each tenant's circuit breaker, keyed by the tenant id: a pause outlasts restarts.
         {"send_breakers",
          {id(), tenant_id(), of("failure_streak", "INTEGER"), stamp("paused_at"),

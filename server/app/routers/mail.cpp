@@ -2,9 +2,11 @@
 
 #include "app/errors/api_error.hpp"
 #include "app/http/responses.hpp"
+#include "app/routers/route_support.hpp"
 #include "app/services/bounces/bounce_check.hpp"
 #include "app/services/mail/mail_error.hpp"
 #include "app/services/mail_test/mailbox_round_trip.hpp"
+#include "app/services/replies/held_reply_decisions.hpp"
 #include "app/services/send_queue/circuit_breaker.hpp"
 #include "app/views/send_pause_view.hpp"
 
@@ -55,6 +57,20 @@ void mount_mail(Router& router, const AppContext& app) {
             throw ApiError(400, e.what());
         }
     });
+
+    // The user's decision on a reply held for confirmation; answers {"decided": id}.
+    router.post("/api/replies/([0-9a-zA-Z_-]+)/stop",
+                [](Ctx& ctx, const httplib::Request& req, httplib::Response& res) {
+                    replies::stop_after_reply(ctx, path_arg(req));
+                    ctx.db.commit();
+                    send_field(res, "decided", path_arg(req));
+                });
+    router.post("/api/replies/([0-9a-zA-Z_-]+)/continue",
+                [](Ctx& ctx, const httplib::Request& req, httplib::Response& res) {
+                    replies::continue_after_reply(ctx, path_arg(req));
+                    ctx.db.commit();
+                    send_field(res, "decided", path_arg(req));
+                });
 
     router.post("/api/mail-test/check",
                 [&box = app.secrets](Ctx& ctx, const httplib::Request&, httplib::Response& res) {

@@ -1,6 +1,6 @@
 #pragma once
 // The mail endpoints of the settings screen: the bounce check run at once, and the mailbox
-// round-trip test (send, then look for it).
+// round-trip test (send, then look for it); the user's decision on a reply held for confirmation.
 #include "app/context/app_context.hpp"
 #include "app/http/router.hpp"
 

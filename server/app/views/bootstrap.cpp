@@ -10,6 +10,7 @@
 #include "app/services/send_queue/circuit_breaker.hpp"
 #include "app/views/column_writer.hpp"
 #include "app/views/email_source_views.hpp"
+#include "app/views/held_reply_views.hpp"
 #include "app/views/record_views.hpp"
 #include "app/views/reply_stats.hpp"
 #include "app/views/send_pause_view.hpp"
@@ -164,9 +165,12 @@ std::shared_ptr<rapidjson::StringBuffer> bootstrap_snapshot(Ctx& ctx, const AppC
     team_stats_out(w, db, id, now);
     key(w, "options");
     options_out(w, db, tenant, app.base_config);
-    // Our addition after the documented keys: the dashboard's count of new replies.
+    // Our additions after the documented keys: the dashboard's count of new replies, and the
+    // replies held for the user's decision.
     key(w, "replyStats");
     reply_stats_out(w, db, id, now);
+    key(w, "heldReplies");
+    held_replies_out(w, db, id);
     w.EndObject();
     last_size = buffer->GetSize();
     return buffer;

@@ -145,3 +145,87 @@ TEST(ReplyFlow, RepliesToSentMailStopTheAddressOrBecomeActivities) {
 
 }  // namespace
 }  // namespace itest
+
+namespace itest {
+namespace {
+
+// A reply that may or may not ask to stop is held: mail to the address waits, approval is
+// refused, and the user's two decisions are routes that log what was decided.
+TEST(ReplyFlow, UnsureRepliesWaitForTheUsersDecision) {
+    MailFolder folder;
+    SmtpServer smtp(folder, SmtpMode::kStartTls);
+    Dovecot dovecot(folder);
+    MailApp app(folder);
+    app.store_account(smtp_account(smtp.port(), dovecot.port()));
+    auto& seed = app.seed();
+    const std::vector<std::string> to = {"taro@target.co.jp", "hanako@other.co.jp"};
+    std::map<std::string, std::string> ids, drafts;
+    const auto company = seed.company("保留株式会社");
+    for (const auto& address : to) {
+        const auto sent = app.approved_mail(address, "ご案内", "本文です。");
+        ASSERT_EQ(app.wait_status(sent, 15s), "送信済み") << address;
+        ids[address] = seed.text("SELECT rfc_message_id FROM messages WHERE id = ?", sent);
+        drafts[address] = seed.message(company, "email", "下書き", address);
+    }
+    for (const auto& address : to) {
+        folder.deliver(
+            reply(address, ids[address], "ご提案の件、不要です。\n来月また連絡します。\n"));
+    }
+    folder.share();
+
+    auto client = app.server().client();
+    auto answer = client->Post("/api/bounces/check", "{}", "application/json");
+    ASSERT_TRUE(answer && answer->status == 200) << (answer ? answer->body : "");
+    answer = client->Get("/api/bootstrap");
+    ASSERT_TRUE(answer);
+    const auto held = nlohmann::json::parse(answer->body)["heldReplies"];
+    ASSERT_EQ(held.size(), 2u) << held.dump();
+    std::map<std::string, std::string> held_ids;
+    for (const auto& h : held) {
+        EXPECT_EQ(h["text"], "ご提案の件、不要です。\n来月また連絡します。");
+        held_ids[h["from"].get<std::string>()] = h["id"];
+    }
+    EXPECT_EQ(seed.count("SELECT COUNT(*) FROM suppressions"), 0);
+
+    const auto approve = [&](const std::string& address) {
+        return client->Post("/api/messages/" + drafts[address] + "/approve",
+                            R"({"scheduledAt": "2099-01-01T09:00"})", "application/json");
+    };
+    answer = approve("taro@target.co.jp");
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->status, 409) << answer->body;
+
+    answer = client->Post("/api/replies/" + held_ids["taro@target.co.jp"] + "/continue", "{}",
+                          "application/json");
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->status, 200) << answer->body;
+    answer = approve("taro@target.co.jp");
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->status, 200) << answer->body;
+
+    answer = client->Post("/api/replies/" + held_ids["hanako@other.co.jp"] + "/stop", "{}",
+                          "application/json");
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->status, 200) << answer->body;
+    EXPECT_EQ(seed.text("SELECT status FROM messages WHERE id = ?", drafts["hanako@other.co.jp"]),
+              "送信停止");
+    EXPECT_EQ(seed.count("SELECT COUNT(*) FROM suppressions WHERE value = 'hanako@other.co.jp' "
+                         "AND reason = '配信停止の返信'"),
+              1);
+    EXPECT_EQ(seed.count("SELECT COUNT(*) FROM activities WHERE type = '警告解除' AND detail LIKE "
+                         "'taro@target.co.jp からの返信を確認し%'"),
+              1);
+    EXPECT_EQ(seed.count("SELECT COUNT(*) FROM activities WHERE type = '配信停止' AND detail LIKE "
+                         "'hanako@other.co.jp からの返信を確認し%'"),
+              1);
+
+    // Decided once: a second decision finds nothing held.
+    answer = client->Post("/api/replies/" + held_ids["hanako@other.co.jp"] + "/continue", "{}",
+                          "application/json");
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->status, 404);
+    EXPECT_EQ(nlohmann::json::parse(answer->body)["detail"], "確認待ちの返信が見つかりません");
+}
+
+}  // namespace
+}  // namespace itest

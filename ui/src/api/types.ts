@@ -229,6 +229,24 @@ export interface ReplyStats {
   count: number;
 }
 
+/** A reply that may ask to stop mail, held until the user decides; no mail goes to its addresses meanwhile. */
+export interface HeldReply {
+  id: string;
+  /** Empty when the company is gone. */
+  companyId: string;
+  messageId: string;
+  /** The recipient of the mail that was answered. */
+  address: string;
+  /** Who replied. */
+  from: string;
+  subject: string;
+  /** The reply's own words. */
+  text: string;
+  receivedAt: string;
+  /** The language model's one line, when it was asked and could not decide either. */
+  modelReason: string;
+}
+
 export interface Pricing {
   usdJpy: number;
   geminiModels: Record<string, [number, number]>;
@@ -285,6 +303,7 @@ export interface Snapshot {
   teamStats: TeamStats;
   options: Options;
   replyStats: ReplyStats;
+  heldReplies: HeldReply[];
 }
 
 /** What a credential save or test answers (a service view). */

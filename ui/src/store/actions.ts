@@ -72,6 +72,8 @@ export interface Actions {
   saveOptions(options: Record<string, unknown>): Promise<boolean>;
   checkBounces(): Promise<boolean>;
   resumeSending(): Promise<boolean>;
+  stopAfterReply(heldId: string): Promise<boolean>;
+  continueAfterReply(heldId: string): Promise<boolean>;
   sendMailTest(): Promise<boolean>;
   checkMailTest(): Promise<boolean>;
   startOAuth(key: string): Promise<string | undefined>;
@@ -187,6 +189,8 @@ export function createActions(reload: () => Promise<boolean>, notify: Notify): A
     saveOptions: (options) => act(put('/api/settings/options', options), '設定を保存しました'),
     checkBounces: () => act(post('/api/bounces/check'), '受信箱を確認しました'),
     resumeSending: () => act(post('/api/send-queue/resume'), '送信を再開しました'),
+    stopAfterReply: (heldId) => act(post(`/api/replies/${id(heldId)}/stop`), '配信停止に登録しました'),
+    continueAfterReply: (heldId) => act(post(`/api/replies/${id(heldId)}/continue`), 'このアドレスへの送信を続けます'),
     sendMailTest: () => act(post('/api/mail-test')),
     checkMailTest: () => act(post('/api/mail-test/check')),
 

@@ -46,6 +46,7 @@ export function snapshot(over: Partial<Snapshot> = {}): Snapshot {
     usage: [],
     teamStats: { days: 7, since: '', rows: [] },
     replyStats: { days: 7, since: '', count: 0 },
+    heldReplies: [],
     options: {
       sendVia: 'smtp', bounce: {}, mailTest: {}, model: 'gemini', fallbackModels: [],
       excludedDomains: [], pricing: { usdJpy: 150, geminiModels: {}, serperUsdPerCredit: 0.001 },

@@ -96,14 +96,14 @@ std::vector<long long> new_uids(mail::ImapConnection& imap, long long last_uid, 
 
 // Reads one message; returns how many of its bounces were applied (and committed).
 int read_message(mail::ImapConnection& imap, long long uid, db::UnitOfWork& uow,
-                 const std::string& tenant_id, LocalMoment now) {
+                 const std::string& tenant_id, LocalMoment now, const SecretBox& secrets) {
     // One fetch serves both readings: the report test needs From, Subject and Content-Type,
     // which the reply check's fields include.
     const auto head = imap.uid_fetch(
         uid, std::string("(BODY.PEEK[HEADER.FIELDS (") + replies::kReplyHeaderFields + ")])");
     if (!head) return 0;  // gone since the search
     if (!header_block_is_candidate(*head)) {
-        replies::check_reply(imap, uid, *head, uow, tenant_id, now);
+        replies::check_reply(imap, uid, *head, uow, tenant_id, now, &secrets);
         return 0;
     }
     const auto whole = imap.uid_fetch(uid, "(BODY.PEEK[])");
@@ -118,9 +118,9 @@ int read_message(mail::ImapConnection& imap, long long uid, db::UnitOfWork& uow,
 // nothing of it kept). A failure of the connection, the database or the process is thrown:
 // the messages after it have not been read.
 int examine(mail::ImapConnection& imap, long long uid, db::UnitOfWork& uow,
-            const std::string& tenant_id, LocalMoment now) {
+            const std::string& tenant_id, LocalMoment now, const SecretBox& secrets) {
     try {
-        return read_message(imap, uid, uow, tenant_id, now);
+        return read_message(imap, uid, uow, tenant_id, now, secrets);
     } catch (const mail::MailError& e) {
         if (!mail::concerns_one_message(e)) throw;
         uow.rollback();
@@ -199,7 +199,7 @@ json check_tenant(db::UnitOfWork& uow, const SecretBox& secrets, const std::stri
         validity = imap->examine_inbox();
         last_uid = text(state, "uidValidity") == *validity ? number(state, "lastUid") : 0;
         for (const long long uid : new_uids(*imap, last_uid, now)) {
-            found += examine(*imap, uid, uow, tenant_id, now);
+            found += examine(*imap, uid, uow, tenant_id, now, secrets);
             last_uid = uid;
         }
         state["error"] = "";

@@ -4,6 +4,7 @@
 #include "app/db/stamps.hpp"
 #include "app/errors/api_error.hpp"
 #include "app/policy/contact_warnings.hpp"
+#include "app/policy/reply_holds.hpp"
 #include "app/services/records/lookups.hpp"
 
 namespace kovanta {
@@ -41,6 +42,7 @@ void approve_message(Ctx& ctx, const std::string& message_id, const std::string&
         throw ApiError(409, "承認できるのは下書きのメールのみです");
     }
     sendable_company(ctx, m);
+    if (is_held_address(ctx.db, ctx.tenant.id, m.to)) throw ApiError(409, kHeldForReply);
     m.status = kScheduled;
     m.approved_by = ctx.user.name;
     m.scheduled_at = scheduled_at.empty() ? now_str() : scheduled_at;

@@ -3,6 +3,7 @@
 #include <SQLiteCpp/Statement.h>
 
 #include "app/access/activity_log.hpp"
+#include "app/db/records/held_reply.hpp"
 #include "app/db/records/suppression.hpp"
 #include "app/db/stamps.hpp"
 #include "leadgen/text/utf8.hpp"
@@ -62,25 +63,47 @@ std::string excerpt(const std::string& own_text) {
 
 }  // namespace
 
-void apply_stop_reply(db::UnitOfWork& uow, const std::string& tenant_id, const ReplyMessage& reply,
-                      const AnsweredMail& mail) {
+std::string suppress_for_reply(db::UnitOfWork& uow, const std::string& tenant_id,
+                               const std::vector<std::string>& addresses, const std::string& user) {
     auto& db = uow.db();
-    std::vector<std::string> addresses{mail.to};
-    if (!reply.from.empty() && reply.from != mail.to) addresses.push_back(reply.from);
     std::string listed;
     for (const auto& address : addresses) {
         if (!address_suppressed(db, tenant_id, address)) {
             db::insert_suppression(db, {new_id(), tenant_id, "メールアドレス", address,
-                                        kStopReplyReason, now_str(), kSystemUser});
+                                        kStopReplyReason, now_str(), user});
         }
         stop_unsent(db, tenant_id, address);
         listed += (listed.empty() ? "" : "、") + address;
     }
+    return listed;
+}
+
+void apply_stop_reply(db::UnitOfWork& uow, const std::string& tenant_id, const ReplyMessage& reply,
+                      const AnsweredMail& mail) {
+    std::vector<std::string> addresses{mail.to};
+    if (!reply.from.empty() && reply.from != mail.to) addresses.push_back(reply.from);
+    const auto listed = suppress_for_reply(uow, tenant_id, addresses, kSystemUser);
     log_activity(uow, tenant_id, mail.company_id, "配信停止",
                  reply.from + " から配信停止の返信があったため " + listed + " を配信停止に登録" +
                      subject_note(reply),
                  kSystemUser);
 }
+
+void apply_held_reply(db::UnitOfWork& uow, const std::string& tenant_id, const ReplyMessage& reply,
+                      const AnsweredMail& mail, const std::string& own_text,
+                      const std::string& model_reason) {
+    db::insert_held_reply(uow.db(), {new_id(), tenant_id, mail.company_id, mail.id, mail.to,
+                                     reply.from, leadgen::utf8_prefix(reply.subject, 300), own_text,
+                                     now_str(), leadgen::utf8_prefix(model_reason, 300)});
+    const auto words = reply_excerpt(own_text);
+    log_activity(uow, tenant_id, mail.company_id, kReplyActivity,
+                 reply.from + " から返信がありました" + subject_note(reply) +
+                     "。配信停止の依頼か確認が必要なため、このアドレスへの送信を保留しています" +
+                     (words.empty() ? "" : ": " + words),
+                 kSystemUser);
+}
+
+std::string reply_excerpt(const std::string& own_text) { return excerpt(own_text); }
 
 void apply_other_reply(db::UnitOfWork& uow, const std::string& tenant_id, const ReplyMessage& reply,
                        const AnsweredMail& mail, const std::string& own_text) {

@@ -2,6 +2,8 @@
 
 #include <SQLiteCpp/Statement.h>
 
+#include "app/policy/reply_holds.hpp"
+
 namespace kovanta::send_store {
 
 std::vector<std::string> tenants_with_approved(SQLite::Database& db) {
@@ -26,10 +28,10 @@ long long sent_since(SQLite::Database& db, const std::string& tenant_id, const s
 
 std::optional<std::string> next_due(SQLite::Database& db, const std::string& tenant_id,
                                     const std::string& now) {
-    SQLite::Statement q(
-        db,
-        "SELECT id FROM messages WHERE tenant_id = ? AND status = '送信予約' "
-        "AND channel = 'email' AND scheduled_at <= ? ORDER BY scheduled_at LIMIT 1");
+    SQLite::Statement q(db,
+                        "SELECT id FROM messages WHERE tenant_id = ? AND status = '送信予約' "
+                        "AND channel = 'email' AND scheduled_at <= ? AND " +
+                            std::string(kNotHeldCondition) + " ORDER BY scheduled_at LIMIT 1");
     q.bind(1, tenant_id);
     q.bind(2, now);
     if (!q.executeStep()) return std::nullopt;

@@ -15,7 +15,8 @@ std::vector<std::string> tenants_with_approved(SQLite::Database& db);
 // bounce keeps sent_at; a send that failed never had one). A bounced mail went out all the same,
 // so it still takes its place under perHour and perDay.
 long long sent_since(SQLite::Database& db, const std::string& tenant_id, const std::string& since);
-// The e-mail in 送信予約 with scheduled_at ≤ `now` and the smallest scheduled_at.
+// The e-mail in 送信予約 with scheduled_at ≤ `now` and the smallest scheduled_at, among those whose
+// recipient no reply holds (policy/reply_holds).
 std::optional<std::string> next_due(SQLite::Database& db, const std::string& tenant_id,
                                     const std::string& now);
 // Writes only the outcome columns, so edits made during the send are not overwritten.

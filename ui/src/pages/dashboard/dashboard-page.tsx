@@ -1,6 +1,7 @@
 import { Grid, Group, Progress, SimpleGrid, Stack, Text } from '@mantine/core';
 import { IconCoinYen, IconMailCheck, IconPhoneCall, IconSparkles } from '@tabler/icons-react';
 import dayjs from 'dayjs';
+import { HeldReplies } from '../../components/held-replies';
 import { PageHeader } from '../../components/page-header';
 import { StatCard } from '../../components/stat-card';
 import { useStore } from '../../store/store-context';
@@ -24,6 +25,7 @@ export function DashboardPage() {
         title="ダッシュボード"
         description={`${dayjs().format('YYYY年M月D日（ddd）')}\u3000${store.currentUser} さん`}
       />
+      <HeldReplies />
       <SimpleGrid cols={{ base: 2, md: 4 }} mb="md">
         <StatCard
           label="今日の架電予定"

@@ -3,6 +3,7 @@ import { IconChecks, IconSettings } from '@tabler/icons-react';
 import { useCallback, useMemo, useState } from 'react';
 import { Link } from 'react-router';
 import type { Message } from '../../api/types';
+import { HeldReplies } from '../../components/held-replies';
 import { PageHeader } from '../../components/page-header';
 import { companyWarnings } from '../../lib/company-warnings';
 import { nextSendSlot } from '../../lib/next-send-slot';
@@ -83,6 +84,7 @@ export function MailPage() {
         }
       />
       {sendPause && <SendPauseAlert pause={sendPause} onResume={resumeSending} />}
+      <HeldReplies />
       <RulesBar rules={rules} messages={emails} />
       <Tabs
         value={status}
