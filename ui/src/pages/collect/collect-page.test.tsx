@@ -103,6 +103,58 @@ describe('collection tabs', () => {
   });
 });
 
+describe('areas', () => {
+  const tenant = (address: string) => ({ tenant: { name: '自社', address, phone: '', email: '' } });
+  const areaInput = () => screen.getByLabelText('地域', { selector: 'input:not([type=hidden])' });
+
+  it('start from the company address: its ward and central Tokyo, its prefecture, its ward for news', async () => {
+    const user = userEvent.setup();
+    openCollect(tenant('東京都渋谷区道玄坂1-2-3'));
+    for (const ward of ['渋谷区', '千代田区', '中央区', '港区', '新宿区']) expect(screen.getByText(ward)).toBeInTheDocument();
+    expect(screen.queryByText('神戸市東灘区')).not.toBeInTheDocument();
+    expect(screen.getByTestId('estimate')).toHaveTextContent('検索 5 回');
+    await user.click(screen.getByRole('tab', { name: '新規設立・移転（国税庁）' }));
+    expect(screen.getByLabelText('都道府県', { selector: 'input:not([type=hidden])' })).toHaveValue('東京都');
+    await user.click(screen.getByRole('tab', { name: 'ニュース（移転・新拠点）' }));
+    expect(screen.getByText('渋谷区')).toBeInTheDocument();
+  });
+
+  it.each(['', '兵庫県姫路市本町68'])('keep the Kobe wards for the address %j', (address) => {
+    openCollect(tenant(address));
+    expect(screen.getByText('神戸市東灘区')).toBeInTheDocument();
+    expect(screen.getByTestId('estimate')).toHaveTextContent('検索 9 回');
+  });
+
+  it('take a typed known place in its listed form and refuse an unknown one with its reason, keeping the text', async () => {
+    const user = userEvent.setup();
+    const { sent } = openCollect({});
+    await user.type(areaInput(), '東京都渋谷区{enter}');
+    expect(screen.getByText('渋谷区')).toBeInTheDocument();
+    await user.type(areaInput(), '渋谷駅前{enter}');
+    expect(
+      screen.getByText('「渋谷駅前」は地名として見つかりません。都道府県または市区町村の名前で入力してください'),
+    ).toBeInTheDocument();
+    expect(areaInput()).toHaveValue('渋谷駅前');
+    expect(screen.queryByText('渋谷駅前', { selector: '.mantine-Pill-label' })).not.toBeInTheDocument();
+    await user.click(button('収集を開始'));
+    await waitFor(() => expect(sent()).toHaveLength(1));
+    expect((sent()[0]!.body as { areas: string[] }).areas).toHaveLength(10);
+    expect((sent()[0]!.body as { areas: string[] }).areas).toContain('渋谷区');
+  });
+
+  it('find places by reading anywhere in Japan and add the chosen one', async () => {
+    const user = userEvent.setup();
+    openCollect({});
+    await user.type(areaInput(), 'さっぽろしちゅう');
+    // The dropdown's opening transition leaves it hidden to the accessibility tree in jsdom.
+    const option = screen.getAllByRole('option', { hidden: true }).find((o) => o.textContent?.startsWith('札幌市中央区'));
+    expect(option).toHaveTextContent('札幌市中央区北海道・さっぽろしちゅうおうく');
+    await user.click(option!);
+    expect(screen.getByText('札幌市中央区')).toBeInTheDocument();
+    expect(screen.getByTestId('estimate')).toHaveTextContent('検索 10 回');
+  });
+});
+
 describe('schedules', () => {
   it('registers the tab conditions weekly, and a schedule without a time cannot be sent', async () => {
     const user = userEvent.setup();
