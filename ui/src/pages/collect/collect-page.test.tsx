@@ -3,8 +3,9 @@ import userEvent from '@testing-library/user-event';
 import { describe, expect, it } from 'vitest';
 import type { Service, Snapshot } from '../../api/types';
 import { fakeFetch, json, path, type Call } from '../../test/fake-fetch';
+import { withTallElements } from '../../test/layout';
 import { renderApp } from '../../test/render-app';
-import { job, snapshot } from '../../test/snapshot-fixture';
+import { company, job, snapshot } from '../../test/snapshot-fixture';
 
 const service = (key: string, status: string) => ({ key, name: key, status }) as Service;
 const allReady = [service('serper', '接続OK'), service('gemini', '接続OK'), service('nta', '接続OK')];
@@ -23,6 +24,9 @@ function openCollect(over: Partial<Snapshot>, answer: (call: Call) => Response =
 }
 
 const button = (name: string) => screen.getByRole('button', { name });
+
+// The company list a job's results open is virtualised: give it room for its rows.
+withTallElements();
 
 describe('collection tabs', () => {
   it('starts a map-listing collection with the form defaults and the first active profile', async () => {
@@ -228,5 +232,25 @@ describe('jobs card', () => {
     expect(within(failed!).queryByRole('button', { name: '停止' })).not.toBeInTheDocument();
     await user.click(within(running!).getByRole('button', { name: '停止' }));
     await waitFor(() => expect(sent().map(path)).toEqual(['/api/jobs/j1/stop']));
+  });
+
+  it('a finished job leads to its companies, still there, and says what 統合 means', async () => {
+    const user = userEvent.setup();
+    const companies = [company({ id: 'c1', name: '新規商事' }), company({ id: 'c2', name: '既存運輸' }), company({ id: 'c3', name: '別件工業' })];
+    const jobs = [
+      job({ id: 'j1', status: '完了', condition: '運送会社 × 5地域 × 1ページ', found: 1, merged: 1, companyIds: ['c1', 'c2', 'gone'] }),
+      job({ id: 'j2', status: '実行中', companyIds: ['c3'] }),
+    ];
+    openCollect({ jobs, companies });
+    const [done, running] = screen.getAllByTestId('job-entry');
+    expect(within(done!).getByText(/^統合: 登録済みの企業と同じ会社だったため/)).toBeInTheDocument();
+    expect(within(running!).queryByRole('link', { name: /結果を見る/ })).not.toBeInTheDocument();
+    await user.click(within(done!).getByRole('link', { name: '結果を見る（2社）' }));
+    expect(await screen.findByText('収集ジョブ「運送会社 × 5地域 × 1ページ」の結果 2 社（取得 1 社・統合 1 社）')).toBeInTheDocument();
+    expect(screen.getByText('新規商事')).toBeInTheDocument();
+    expect(screen.getByText('既存運輸')).toBeInTheDocument();
+    expect(screen.queryByText('別件工業')).not.toBeInTheDocument();
+    await user.click(screen.getByRole('button', { name: 'すべての企業を表示' }));
+    expect(await screen.findByText('別件工業')).toBeInTheDocument();
   });
 });
