@@ -308,8 +308,8 @@ TEST_F(CoreApiTest, AFailedMailGoesBackToTheQueueOnlyWhenItsFailureAllows) {
         return m;
     };
     const auto account = failed("HostNotFoundError: Could not resolve hostname");
-    auto a = send("POST", "/api/messages/" + account + "/resend",
-                  {{"scheduledAt", "2025-12-18T09:00"}});
+    auto a =
+        send("POST", "/api/messages/" + account + "/resend", {{"scheduledAt", "2025-12-18T09:00"}});
     ASSERT_EQ(a.status, 200);
     EXPECT_EQ(a.body["status"], "送信予約");
     EXPECT_EQ(a.body["scheduledAt"], "2025-12-18T09:00");

@@ -107,8 +107,8 @@ TEST(JobRequests, EveryPrefectureHasItsRegistryCode) {
     const struct {
         const char* prefecture;
         const char* code;
-    } cases[] = {{"北海道", "01"},   {"青森県", "02"}, {"東京都", "13"}, {"神奈川県", "14"},
-                 {"兵庫県", "28"},   {"福岡県", "40"}, {"鹿児島県", "46"}, {"沖縄県", "47"}};
+    } cases[] = {{"北海道", "01"}, {"青森県", "02"}, {"東京都", "13"},   {"神奈川県", "14"},
+                 {"兵庫県", "28"}, {"福岡県", "40"}, {"鹿児島県", "46"}, {"沖縄県", "47"}};
     for (const auto& c : cases) {
         const auto got = build(database, kSourceNta, {{"prefecture", c.prefecture}});
         EXPECT_EQ(got.error, "") << c.prefecture;

@@ -6,7 +6,7 @@ bool may_resend(std::string_view error) {
     // The texts the bounce check and the send queue store; the interface keeps the same list
     // (ui/src/lib/resend-rules.ts).
     static constexpr std::string_view kFinal[] = {
-        "RefusedError:",         "CommandRefusedError:", "宛先に届かず返送されました",
+        "RefusedError:", "CommandRefusedError:", "宛先に届かず返送されました",
         "送信元が受信側に拒否されました", "送信中に処理が中断された"};
     if (error.empty()) return false;
     for (const auto prefix : kFinal) {

@@ -11,8 +11,7 @@ namespace {
 
 // The interface decides where to offer 「再送する」 by the same table.
 TEST(ResendRules, SharedTableOfCases) {
-    std::ifstream in(std::filesystem::path(KOVANTA_SOURCE_DIR) / "tests" / "cases" /
-                     "resend.json");
+    std::ifstream in(std::filesystem::path(KOVANTA_SOURCE_DIR) / "tests" / "cases" / "resend.json");
     const auto table = nlohmann::json::parse(in);
     ASSERT_GT(table.at("cases").size(), 10u);
     for (const auto& c : table.at("cases")) {

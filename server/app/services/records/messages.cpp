@@ -65,10 +65,10 @@ void resend_message(Ctx& ctx, const std::string& message_id, const std::string& 
     m.scheduled_at = scheduled_at.empty() ? now_str() : scheduled_at;
     m.error.clear();
     db::update_message(ctx.db.db(), m);
-    log_activity(ctx.db, ctx.tenant.id, m.company_id, "メール承認",
-                 "「" + m.subject + "」の再送を承認（送信予定 " + month_day_time(m.scheduled_at) +
-                     "）",
-                 ctx.user.name);
+    log_activity(
+        ctx.db, ctx.tenant.id, m.company_id, "メール承認",
+        "「" + m.subject + "」の再送を承認（送信予定 " + month_day_time(m.scheduled_at) + "）",
+        ctx.user.name);
 }
 
 void cancel_message(Ctx& ctx, const std::string& message_id) {

@@ -11,9 +11,10 @@ namespace {
 // "YYYY-MM-DDTHH:MM" as a local moment.
 LocalMoment at(const std::string& stamp) {
     using namespace std::chrono;
-    const year_month_day day{year{std::stoi(stamp.substr(0, 4))},
-                             month{static_cast<unsigned>(std::stoi(stamp.substr(5, 2)))},
-                             std::chrono::day{static_cast<unsigned>(std::stoi(stamp.substr(8, 2)))}};
+    const year_month_day day{
+        year{std::stoi(stamp.substr(0, 4))},
+        month{static_cast<unsigned>(std::stoi(stamp.substr(5, 2)))},
+        std::chrono::day{static_cast<unsigned>(std::stoi(stamp.substr(8, 2)))}};
     return local_days{day} + hours{std::stoi(stamp.substr(11, 2))} +
            minutes{std::stoi(stamp.substr(14, 2))};
 }
