@@ -1,5 +1,5 @@
 import dayjs, { type Dayjs } from 'dayjs';
-import type { Rules } from '../api/types';
+import type { Message, Rules } from '../api/types';
 import { firstOpenMoment } from './send-window';
 
 export type ForecastRules = Pick<
@@ -56,6 +56,14 @@ export function forecastSends(
     if (free.second() > 0) free = free.add(1, 'minute').second(0);
   }
   return out;
+}
+
+/** The forecast for every e-mail of the snapshot that waits in the queue (status 送信予約), by id. */
+export function plannedSendTimes(messages: readonly Message[], rules: ForecastRules, now: Date = new Date()): Map<string, string> {
+  const emails = messages.filter((m) => m.channel === 'email');
+  const waiting = emails.filter((m) => m.status === '送信予約');
+  const sent = emails.filter((m) => m.status === '送信済み').map((m) => m.sentAt);
+  return forecastSends(rules, waiting, sent, now);
 }
 
 // The first minute at or after `from` that the window and both limits allow.

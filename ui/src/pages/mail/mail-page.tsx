@@ -7,7 +7,7 @@ import { PageHeader } from '../../components/page-header';
 import { companyWarnings } from '../../lib/company-warnings';
 import { nextSendSlot } from '../../lib/next-send-slot';
 import { mayResend } from '../../lib/resend-rules';
-import { forecastSends } from '../../lib/send-forecast';
+import { plannedSendTimes } from '../../lib/send-forecast';
 import { showNotice } from '../../store/notify';
 import { useStore } from '../../store/store-context';
 import { approvalForecast } from './approval-forecast';
@@ -66,11 +66,7 @@ export function MailPage() {
   const resend = useCallback((m: Message) => void resendMessage(m.id, nextSendSlot(rules)), [resendMessage, rules]);
   const resendable = useCallback((m: Message) => mayResend(m.error), []);
   // Shown times are the queue's own: window, holidays, limits and pauses, behind what waits already.
-  const planned = useMemo(() => {
-    const waiting = emails.filter((m) => m.status === '送信予約');
-    const sent = emails.filter((m) => m.status === '送信済み').map((m) => m.sentAt);
-    return forecastSends(rules, waiting, sent);
-  }, [emails, rules]);
+  const planned = useMemo(() => plannedSendTimes(emails, rules), [emails, rules]);
   const plannedAt = useCallback((m: Message) => planned.get(m.id) ?? m.scheduledAt, [planned]);
 
   const goDrafts = chosenDrafts.filter(sendable);
