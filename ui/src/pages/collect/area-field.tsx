@@ -63,6 +63,8 @@ export function AreaField({ label, description, value, onChange }: Props) {
       searchValue={search}
       onSearchChange={searchChange}
       data={options}
+      // Enter takes the first candidate, as in any search box; with none, the typed text is checked.
+      selectFirstOptionOnChange
       filter={({ options: all }) => all}
       limit={40}
       maxDropdownHeight={260}

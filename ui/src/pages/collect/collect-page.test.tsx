@@ -146,16 +146,18 @@ describe('areas', () => {
     expect((sent()[0]!.body as { areas: string[] }).areas).toContain('渋谷区');
   });
 
-  it('find places by reading anywhere in Japan and add the chosen one', async () => {
+  it('find places by reading anywhere in Japan; Enter takes the first candidate, a click the chosen one', async () => {
     const user = userEvent.setup();
     openCollect({});
+    await user.type(areaInput(), 'しぶや{enter}');
+    expect(screen.getByText('渋谷区')).toBeInTheDocument();
     await user.type(areaInput(), 'さっぽろしちゅう');
     // The dropdown's opening transition leaves it hidden to the accessibility tree in jsdom.
     const option = screen.getAllByRole('option', { hidden: true }).find((o) => o.textContent?.startsWith('札幌市中央区'));
     expect(option).toHaveTextContent('札幌市中央区北海道・さっぽろしちゅうおうく');
     await user.click(option!);
     expect(screen.getByText('札幌市中央区')).toBeInTheDocument();
-    expect(screen.getByTestId('estimate')).toHaveTextContent('検索 10 回');
+    expect(screen.getByTestId('estimate')).toHaveTextContent('検索 11 回');
   });
 });
 
