@@ -34,8 +34,10 @@ export function areaTests({ test, context, binary, dist, shots }) {
 
   test('areas: the collection starts from Tokyo, refuses an unknown place with its reason and finds one by reading', async () => {
     const page = await stack.openPage('/collect', { heading: 'リード収集', ...kLaptop });
-    const field = page.getByRole('textbox', { name: '地域' });
-    const pills = async () => (await page.locator('.mantine-Pill-label').allTextContents()).filter((t) => t !== '運送会社');
+    const field = page.getByRole('combobox', { name: '地域' });
+    // The pills of the area field alone (keywords and events have their own).
+    const pills = () =>
+      page.getByRole('combobox', { name: '地域' }).locator('xpath=ancestor::div[contains(@class,"mantine-TagsInput-root")]').locator('.mantine-Pill-label').allTextContents();
     check(JSON.stringify(await pills()) === JSON.stringify(kShibuya), `areas: ${await pills()}`);
     await page.getByTestId('estimate').getByText(/^検索 5 回/).waitFor();
 
@@ -52,7 +54,7 @@ export function areaTests({ test, context, binary, dist, shots }) {
     await page.getByTestId('estimate').getByText(/^検索 6 回/).waitFor();
 
     await page.getByRole('tab', { name: '新規設立・移転（国税庁）' }).click();
-    const prefecture = page.getByRole('textbox', { name: '都道府県' });
+    const prefecture = page.getByRole('combobox', { name: '都道府県' });
     check((await prefecture.inputValue()) === '東京都', `prefecture ${await prefecture.inputValue()}`);
     await prefecture.click();
     check((await page.getByRole('option').count()) === 47, `prefectures offered: ${await page.getByRole('option').count()}`);
@@ -64,9 +66,9 @@ export function areaTests({ test, context, binary, dist, shots }) {
     await inEachLook(
       (look) => stack.openPage('/collect', { heading: 'リード収集', ...look }),
       async (page, look) => {
-        const field = page.getByRole('textbox', { name: '地域' });
-        await field.fill('しぶや');
-        await page.getByRole('option', { name: /^渋谷区/ }).first().waitFor();
+        const field = page.getByRole('combobox', { name: '地域' });
+        await field.fill('よこはま');
+        await page.getByRole('option', { name: /^横浜市/ }).first().waitFor();
         await shoot(page, `areas-${look.suffix}`);
       },
       kLooks,
