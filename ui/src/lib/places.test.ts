@@ -23,6 +23,7 @@ describe('searchPlaces', () => {
     { query: 'こうべし', first: '神戸市' },
     { query: 'にせこ', first: 'ニセコ町' },
     { query: '東灘', first: '神戸市東灘区' },
+    { query: 'よこはま', first: '横浜市' },
   ])('$query finds $first first', ({ query, first }) => {
     expect(searchPlaces(query)[0]?.value).toBe(first);
   });

@@ -98,9 +98,12 @@ export function placeByValue(value: string): Place | undefined {
   return kByValue.get(value);
 }
 
+const kKindRank: Record<Place['kind'], number> = { prefecture: 0, city: 1, ward: 1, town: 2 };
+
 /**
  * The places whose name, name with prefecture, or reading holds the typed text; names and
- * readings that begin with it first, then prefectures before municipalities, then list order.
+ * readings that begin with it first, then prefectures, cities and wards before towns and
+ * villages, then list order.
  */
 export function searchPlaces(query: string, limit = 50): Place[] {
   const q = foldForSearch(query);
@@ -110,7 +113,7 @@ export function searchPlaces(query: string, limit = 50): Place[] {
     const name = folded(place);
     const starts = name.startsWith(q) || place.reading.startsWith(q) || place.value.startsWith(q);
     const holds = starts || (place.prefecture + name).includes(q) || place.reading.includes(q);
-    if (holds) scored.push({ place, rank: (starts ? 0 : 2) + (place.kind === 'prefecture' ? 0 : 1), order });
+    if (holds) scored.push({ place, rank: (starts ? 0 : 3) + kKindRank[place.kind], order });
   });
   scored.sort((a, b) => a.rank - b.rank || a.order - b.order);
   return scored.slice(0, limit).map((s) => s.place);
