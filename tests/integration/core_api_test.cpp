@@ -300,6 +300,58 @@ TEST_F(CoreApiTest, DraftsApprovalAndForms) {
         "問い合わせフォームから送信: https://example.jp/contact");
 }
 
+TEST_F(CoreApiTest, AFailedMailGoesBackToTheQueueOnlyWhenItsFailureAllows) {
+    const auto id = seed_->company("株式会社再送");
+    const auto failed = [&](const std::string& error, const std::string& to = "to@example.jp") {
+        const auto m = seed_->message(id, "email", "失敗", to);
+        seed_->exec("UPDATE messages SET error = ? WHERE id = ?", error, m);
+        return m;
+    };
+    const auto account = failed("HostNotFoundError: Could not resolve hostname");
+    auto a =
+        send("POST", "/api/messages/" + account + "/resend", {{"scheduledAt", "2025-12-18T09:00"}});
+    ASSERT_EQ(a.status, 200);
+    EXPECT_EQ(a.body["status"], "送信予約");
+    EXPECT_EQ(a.body["scheduledAt"], "2025-12-18T09:00");
+    EXPECT_EQ(a.body["error"], "");
+    EXPECT_EQ(a.body["approvedBy"], "担当者");
+    EXPECT_EQ(seed_->text("SELECT detail FROM activities WHERE type = 'メール承認' AND "
+                          "company_id = ? ORDER BY rowid DESC LIMIT 1",
+                          id),
+              "「件名」の再送を承認（送信予定 12/18 09:00）");
+
+    const std::string only_some = "再送できるのは、接続や設定の問題で送れなかったメールのみです";
+    const auto suppressed = failed("TimeoutError: 30秒間応答がありません", "stop@example.jp");
+    seed_->exec(
+        "INSERT INTO suppressions (id, tenant_id, kind, value, reason, at, user) "
+        "VALUES ('s1', ?, 'メールアドレス', 'stop@example.jp', '手動登録', '', '')",
+        seed_->tenant_id());
+    const struct {
+        std::string message;
+        int status;
+        std::string detail;
+    } refusals[] = {
+        {failed("宛先に届かず返送されました（5.1.1）: user unknown"), 409, only_some},
+        {failed("RefusedError: 550 5.1.1 User unknown"), 409, only_some},
+        {failed("送信元が受信側に拒否されました（5.7.1）: SPF fail"), 409, only_some},
+        {seed_->message(id, "email", "下書き"), 409, only_some},
+        {suppressed, 409, "営業お断り表記または配信停止のため送信できません"},
+        {"nope", 404, "文面が見つかりません"},
+    };
+    for (const auto& r : refusals) {
+        const auto before = seed_->text(
+            "SELECT coalesce((SELECT status || '|' || error FROM messages WHERE id = ?), '')",
+            r.message);
+        a = send("POST", "/api/messages/" + r.message + "/resend", {{"scheduledAt", ""}});
+        EXPECT_EQ(a.status, r.status) << r.message;
+        EXPECT_EQ(a.body["detail"], r.detail) << r.message;
+        EXPECT_EQ(seed_->text("SELECT coalesce((SELECT status || '|' || error FROM messages WHERE "
+                              "id = ?), '')",
+                              r.message),
+                  before);
+    }
+}
+
 TEST_F(CoreApiTest, ASuppressionStopsScheduledMail) {
     const auto id = seed_->company("株式会社停止", "[]", R"(["info@Stop-Example.jp"])",
                                    "https://www.stop-example.jp/");

@@ -3,6 +3,7 @@
 // snapshot shows what it found; a server killed mid-job runs the job again after its restart.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 #include <thread>
 
@@ -79,6 +80,13 @@ TEST(JobFlow, SettingsKeysProfileThenAMapJobWithGeneration) {
 
     const auto snapshot = call(*client, "GET", "/api/bootstrap");
     ASSERT_EQ(snapshot["companies"].size(), 3u);
+    // Its results: the company it stored and the two it merged into, each once.
+    auto results = snapshot["jobs"][0]["companyIds"].get<std::vector<std::string>>();
+    std::sort(results.begin(), results.end());
+    std::vector<std::string> all;
+    for (const auto& c : snapshot["companies"]) all.push_back(c["id"]);
+    std::sort(all.begin(), all.end());
+    EXPECT_EQ(results, all);
     const auto found =
         std::find_if(snapshot["companies"].begin(), snapshot["companies"].end(),
                      [](const json& c) { return c["name"] == "大阪テスト商事株式会社"; });

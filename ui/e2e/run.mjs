@@ -5,6 +5,7 @@
 // Prints one line per test and closes with "browser: N passed, N failed".
 import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
+import { areaTests } from './areas.mjs';
 import { breakerTests } from './breaker.mjs';
 import { check, expectVisible } from './checks.mjs';
 import { collectionTests } from './collect.mjs';
@@ -70,8 +71,12 @@ context.on('console', (m) => {
   problems.push(`console: ${m.text()}`);
 });
 
+// --only <text>: run just the tests whose name holds the text (while working on one screen).
+const only = option('only', '');
 const tests = [];
-const test = (name, fn) => tests.push({ name, fn });
+const test = (name, fn) => {
+  if (name.includes(only)) tests.push({ name, fn });
+};
 
 // The window of these tests when wide, as the browser starts.
 const kWideWindow = { width: 1280, height: 800 };
@@ -273,6 +278,7 @@ const settings = settingsTests({ test, context, binary, dist: option('dist', und
 const replies = replyTests({ test, context, binary, dist: option('dist', undefined), shots });
 const evidence = evidenceTests({ test, context, binary, dist: option('dist', undefined), shots });
 const breaker = breakerTests({ test, context, binary, dist: option('dist', undefined), shots });
+const areas = areaTests({ test, context, binary, dist: option('dist', undefined), shots });
 
 let passed = 0;
 let failed = 0;
@@ -296,6 +302,7 @@ try {
   await replies.close();
   await evidence.close();
   await breaker.close();
+  await areas.close();
   await ui.close();
   await server.stop();
   server.cleanUp();

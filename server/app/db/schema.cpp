@@ -159,6 +159,10 @@ std::vector<TableDef> build_tables() {
          {id(), tenant_id(), of("failure_streak", "INTEGER"), stamp("paused_at"),
           text("reason", 500), stamp("resumed_at")},
          {}},
+        // The companies each collection job stored or merged into, for "the results of a job".
+        {"job_companies",
+         {id(), tenant_id(), {"job_id", "VARCHAR(32)", false, true, ""}, text("company_id", 32)},
+         {{"job_id", "company_id"}}},
         {"usage_records",
          {id(), tenant_id(), text("job_id", 32), text("company_id", 32), stamp("at"),
           text("service", 30), of("units", "FLOAT"), of("usd", "FLOAT"), of("jpy", "FLOAT"),

@@ -30,9 +30,23 @@ std::vector<std::string> cleaned(const std::vector<std::string>& items) {
 }  // namespace
 
 const std::map<std::string, std::string>& pref_codes() {
-    static const std::map<std::string, std::string> codes = {
-        {"北海道", "01"}, {"東京都", "13"}, {"神奈川県", "14"}, {"愛知県", "23"}, {"京都府", "26"},
-        {"大阪府", "27"}, {"兵庫県", "28"}, {"奈良県", "29"},   {"福岡県", "40"}};
+    // The registry's two-digit codes are the JIS X 0401 order of the prefectures.
+    static const char* const kPrefectures[] = {
+        "北海道", "青森県", "岩手県", "宮城県", "秋田県", "山形県",   "福島県", "茨城県",
+        "栃木県", "群馬県", "埼玉県", "千葉県", "東京都", "神奈川県", "新潟県", "富山県",
+        "石川県", "福井県", "山梨県", "長野県", "岐阜県", "静岡県",   "愛知県", "三重県",
+        "滋賀県", "京都府", "大阪府", "兵庫県", "奈良県", "和歌山県", "鳥取県", "島根県",
+        "岡山県", "広島県", "山口県", "徳島県", "香川県", "愛媛県",   "高知県", "福岡県",
+        "佐賀県", "長崎県", "熊本県", "大分県", "宮崎県", "鹿児島県", "沖縄県"};
+    static const std::map<std::string, std::string> codes = [] {
+        std::map<std::string, std::string> out;
+        int number = 1;
+        for (const char* name : kPrefectures) {
+            out.emplace(name, (number < 10 ? "0" : "") + std::to_string(number));
+            ++number;
+        }
+        return out;
+    }();
     return codes;
 }
 

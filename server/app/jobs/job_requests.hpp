@@ -31,7 +31,7 @@ inline constexpr const char* kNtaKeyLabel = "国税庁アプリケーションID
 inline constexpr const char* kGeminiNewsKeyLabel =
     "Gemini のAPIキー（記事から企業名を取り出すのに使います）";
 
-// Prefectures that registry jobs accept, with their codes.
+// The 47 prefectures that registry jobs accept, with their two-digit registry codes.
 const std::map<std::string, std::string>& pref_codes();
 // Registration events and their process codes.
 const std::map<std::string, std::string>& trigger_codes();

@@ -101,6 +101,21 @@ TEST(JobRequests, BuildersNormaliseAndDescribe) {
     }
 }
 
+TEST(JobRequests, EveryPrefectureHasItsRegistryCode) {
+    testing::JobsDatabase database;
+    EXPECT_EQ(pref_codes().size(), 47u);
+    const struct {
+        const char* prefecture;
+        const char* code;
+    } cases[] = {{"北海道", "01"}, {"青森県", "02"}, {"東京都", "13"},   {"神奈川県", "14"},
+                 {"兵庫県", "28"}, {"福岡県", "40"}, {"鹿児島県", "46"}, {"沖縄県", "47"}};
+    for (const auto& c : cases) {
+        const auto got = build(database, kSourceNta, {{"prefecture", c.prefecture}});
+        EXPECT_EQ(got.error, "") << c.prefecture;
+        EXPECT_EQ(got.params.value("areaCode", ""), c.code) << c.prefecture;
+    }
+}
+
 TEST(JobRequests, RefusalsInTheirOrder) {
     testing::JobsDatabase all;
     testing::JobsDatabase none(std::vector<std::string>{});
@@ -138,7 +153,8 @@ TEST(JobRequests, RefusalsInTheirOrder) {
         {&serper_only, kSourcePlaces, {{"keywords", {"a"}}, {"areas", {"b"}}}, ""},
         {&none, kSourceNta, {{"prefecture", "沖縄県"}}, "国税庁アプリケーションID" + missing},
         {&pending, kSourceNta, json::object(), "国税庁アプリケーションID" + missing},
-        {&all, kSourceNta, {{"prefecture", "沖縄県"}}, "未対応の都道府県です"},
+        {&all, kSourceNta, {{"prefecture", "関西"}}, "未対応の都道府県です"},
+        {&all, kSourceNta, {{"prefecture", "東京"}}, "未対応の都道府県です"},
         {&none,
          kSourceNews,
          {{"areas", {"　"}}, {"events", {"a"}}},

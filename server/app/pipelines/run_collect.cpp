@@ -118,6 +118,7 @@ void run_collect(db::UnitOfWork& uow, db::Job& job, const JobParams& params,
         if (duplicate) {
             // Read in this transaction, so the merge writes over nothing the user changed.
             merge_lead(uow, index, *duplicate, lead, source_label);
+            db::add_job_company(uow.db(), job, duplicate->company.id);
             ++job.merged;
             sink.flush(uow, &duplicate->company);
             db::update_job_progress(uow.db(), job);
@@ -131,6 +132,7 @@ void run_collect(db::UnitOfWork& uow, db::Job& job, const JobParams& params,
         company.created_at = now_str();
         company.api_cost_jpy = share;
         db::insert_company(uow.db(), company);
+        db::add_job_company(uow.db(), job, company.id);
         db::record_email_sources(uow.db(), tenant.id, company.id, lead.emails, lead.email_pages,
                                  company.created_at);
         index.add(company);

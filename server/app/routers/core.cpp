@@ -136,6 +136,15 @@ void mount_core(Router& router, const AppContext& app) {
                     commit_and_answer(ctx, res, ViewKind::kMessage, path_arg(req));
                 });
 
+    router.post("/api/messages/([0-9a-zA-Z_-]+)/resend",
+                [](Ctx& ctx, const httplib::Request& req, httplib::Response& res) {
+                    BodyReader body(req.body);
+                    const auto scheduled_at = body.text("scheduledAt");
+                    body.finish();
+                    resend_message(ctx, path_arg(req), scheduled_at);
+                    commit_and_answer(ctx, res, ViewKind::kMessage, path_arg(req));
+                });
+
     router.post("/api/messages/([0-9a-zA-Z_-]+)/cancel",
                 [](Ctx& ctx, const httplib::Request& req, httplib::Response& res) {
                     cancel_message(ctx, path_arg(req));

@@ -18,7 +18,8 @@ const char* const kMessageViewColumns =
 const char* const kActivityViewColumns = "id, company_id, at, user, type, detail";
 const char* const kJobViewColumns =
     "id, source, condition, status, processed, total, found, merged, started_at, finished_at, "
-    "cost_jpy, user, error, kind";
+    "cost_jpy, user, error, kind, (SELECT json_group_array(company_id) FROM job_companies WHERE "
+    "job_companies.job_id = jobs.id)";
 const char* const kScheduleViewColumns =
     "id, name, source, params, frequency, weekday, time, enabled, last_run_at, next_run_at, user, "
     "last_result";
@@ -122,7 +123,7 @@ constexpr Field kJobFields[] = {
     {"status", As::kText},     {"processed", As::kInt}, {"total", As::kInt},
     {"found", As::kInt},       {"merged", As::kInt},    {"startedAt", As::kText},
     {"finishedAt", As::kText}, {"costJpy", As::kMoney}, {"user", As::kText},
-    {"error", As::kText},      {"kind", As::kText},
+    {"error", As::kText},      {"kind", As::kText},     {"companyIds", As::kArray},
 };
 constexpr Field kScheduleFields[] = {
     {"id", As::kText},        {"name", As::kText},      {"source", As::kText},

@@ -124,6 +124,8 @@ export interface Job {
   user: string;
   error: string;
   kind: string;
+  /** The companies a collection stored or merged into (some may have been deleted since). */
+  companyIds: string[];
 }
 
 export interface Schedule {

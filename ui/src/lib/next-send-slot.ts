@@ -1,6 +1,5 @@
 import dayjs from 'dayjs';
-import type { Rules } from '../api/types';
-import { isRestDay } from './holidays';
+import { isSendDay, type WindowRules } from './send-window';
 
 /** A local time as the date-time fields and the server take it: "YYYY-MM-DDTHH:mm". */
 export function localMinute(time: Date): string {
@@ -13,14 +12,12 @@ export function localMinute(time: Date): string {
  * holidays and December 29 – January 3 too. The server then sends in the first free slot at or after it.
  */
 export function nextSendSlot(
-  rules: Pick<Rules, 'weekdaysOnly' | 'startHour' | 'endHour'> & Partial<Pick<Rules, 'skipHolidays'>>,
+  rules: WindowRules,
   now: Date = new Date(),
 ): string {
   let t = dayjs(now).add(10, 'minute');
   if (t.hour() >= rules.endHour) t = t.add(1, 'day').hour(rules.startHour).minute(0);
   if (t.hour() < rules.startHour) t = t.hour(rules.startHour).minute(0);
-  const closed = (d: typeof t) =>
-    (rules.weekdaysOnly && (d.day() === 0 || d.day() === 6)) || (rules.skipHolidays === true && isRestDay(d.format('YYYY-MM-DD')));
-  while (closed(t)) t = t.add(1, 'day');
+  while (!isSendDay(rules, t)) t = t.add(1, 'day');
   return t.format('YYYY-MM-DDTHH:mm');
 }

@@ -53,6 +53,8 @@ export interface Actions {
   logCall(call: CallInput): Promise<boolean>;
   editMessage(id: string, subject: string, body: string): Promise<boolean>;
   approveMessage(id: string, scheduledAt: string): Promise<boolean>;
+  /** A failed e-mail approved again, into the queue with its limits and checks. */
+  resendMessage(id: string, scheduledAt: string): Promise<boolean>;
   cancelMessage(id: string): Promise<boolean>;
   markFormSent(id: string): Promise<boolean>;
   addSuppression(entry: SuppressionInput): Promise<boolean>;
@@ -148,6 +150,8 @@ export function createActions(reload: () => Promise<boolean>, notify: Notify): A
       act(send(`/api/messages/${id(messageId)}`, 'PATCH', { subject, body }), '文面を保存しました'),
     approveMessage: (messageId, scheduledAt) =>
       act(post(`/api/messages/${id(messageId)}/approve`, { scheduledAt })),
+    resendMessage: (messageId, scheduledAt) =>
+      act(post(`/api/messages/${id(messageId)}/resend`, { scheduledAt }), '再送を承認し送信予約しました'),
     cancelMessage: (messageId) =>
       act(post(`/api/messages/${id(messageId)}/cancel`), '送信予約を取り消しました'),
     markFormSent: (messageId) =>

@@ -21,7 +21,7 @@ export function job(over: Partial<Job> = {}): Job {
   return {
     id: 'j1', source: 'マップ検索', condition: '神戸 製造業', status: '完了', processed: 0,
     total: 0, found: 0, merged: 0, startedAt: '2025-01-01T09:00', finishedAt: '', costJpy: 0,
-    user: '担当者', error: '', kind: 'collect', ...over,
+    user: '担当者', error: '', kind: 'collect', companyIds: [], ...over,
   };
 }
 

@@ -3,6 +3,7 @@
 #include <SQLiteCpp/Statement.h>
 
 #include "app/db/row.hpp"
+#include "app/db/stamps.hpp"
 
 namespace kovanta::db {
 
@@ -91,6 +92,17 @@ void update_job(SQLite::Database& db, const Job& j) {
     q.bind(2, j.started_at);
     q.bind(3, j.finished_at);
     q.bind(4, j.id);
+    q.exec();
+}
+
+void add_job_company(SQLite::Database& db, const Job& job, const std::string& company_id) {
+    SQLite::Statement q(db,
+                        "INSERT OR IGNORE INTO job_companies (id, tenant_id, job_id, company_id) "
+                        "VALUES (?, ?, ?, ?)");
+    q.bind(1, new_id());
+    q.bind(2, job.tenant_id);
+    q.bind(3, job.id);
+    q.bind(4, company_id);
     q.exec();
 }
 

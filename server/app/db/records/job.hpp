@@ -38,6 +38,8 @@ void insert_job(SQLite::Database& db, const Job& job);
 void update_job_progress(SQLite::Database& db, const Job& job);
 // Writes the status and both time stamps as well as the progress.
 void update_job(SQLite::Database& db, const Job& job);
+// Records that the job stored or merged into the company; once per pair.
+void add_job_company(SQLite::Database& db, const Job& job, const std::string& company_id);
 // The status as stored now.
 std::string job_status(SQLite::Database& db, const std::string& id);
 

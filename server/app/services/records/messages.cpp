@@ -5,6 +5,7 @@
 #include "app/errors/api_error.hpp"
 #include "app/policy/contact_warnings.hpp"
 #include "app/policy/reply_holds.hpp"
+#include "app/policy/resend_rules.hpp"
 #include "app/services/records/lookups.hpp"
 
 namespace kovanta {
@@ -14,6 +15,7 @@ namespace {
 constexpr const char* kDraft = "下書き";
 constexpr const char* kScheduled = "送信予約";
 constexpr const char* kSent = "送信済み";
+constexpr const char* kFailed = "失敗";
 constexpr const char* kBlocked = "営業お断り表記または配信停止のため送信できません";
 
 db::Company sendable_company(Ctx& ctx, const db::Message& message) {
@@ -50,6 +52,25 @@ void approve_message(Ctx& ctx, const std::string& message_id, const std::string&
     log_activity(ctx.db, ctx.tenant.id, m.company_id, "メール承認",
                  "「" + m.subject + "」を承認（送信予定 " + month_day_time(m.scheduled_at) + "）",
                  ctx.user.name);
+}
+
+void resend_message(Ctx& ctx, const std::string& message_id, const std::string& scheduled_at) {
+    auto m = message_or_404(ctx, message_id);
+    if (m.channel != "email" || m.status != kFailed || !may_resend(m.error)) {
+        throw ApiError(409, "再送できるのは、接続や設定の問題で送れなかったメールのみです");
+    }
+    sendable_company(ctx, m);
+    if (is_suppressed_address(ctx.db, ctx.tenant.id, m.to)) throw ApiError(409, kBlocked);
+    // Back in the queue like any approved mail: the window, the limits and the final check apply.
+    m.status = kScheduled;
+    m.approved_by = ctx.user.name;
+    m.scheduled_at = scheduled_at.empty() ? now_str() : scheduled_at;
+    m.error.clear();
+    db::update_message(ctx.db.db(), m);
+    log_activity(
+        ctx.db, ctx.tenant.id, m.company_id, "メール承認",
+        "「" + m.subject + "」の再送を承認（送信予定 " + month_day_time(m.scheduled_at) + "）",
+        ctx.user.name);
 }
 
 void cancel_message(Ctx& ctx, const std::string& message_id) {

@@ -1,5 +1,6 @@
 // The values of the collection tabs, their defaults and the bodies they send.
 import type { Profile } from '../../api/types';
+import { areaDefaultsFor, type AreaDefaults } from '../../lib/places';
 import { kEventKeywords, kKobeWards, kMaxNewsSearches } from './collect-words';
 import type { Readiness } from './readiness';
 
@@ -38,25 +39,34 @@ export function firstActiveProfile(profiles: readonly Profile[]): string {
   return profiles.find((p) => p.active)?.id ?? '';
 }
 
-export const placesDefaults = (profileId: string): PlacesForm => ({
+/**
+ * The areas a company's own address suggests; none for an address in 兵庫県 or without a known
+ * prefecture, where the Kobe defaults stay.
+ */
+export function homeAreas(address: string): AreaDefaults | undefined {
+  const home = areaDefaultsFor(address);
+  return home && home.prefecture !== '兵庫県' ? home : undefined;
+}
+
+export const placesDefaults = (profileId: string, home?: AreaDefaults): PlacesForm => ({
   keywords: ['運送会社'],
-  areas: [...kKobeWards],
+  areas: home ? [...home.places] : [...kKobeWards],
   pages: 1,
   excludeBranches: true,
   ai: true,
   profileId,
 });
 
-export const ntaDefaults = (profileId: string): NtaForm => ({
-  prefecture: '兵庫県',
+export const ntaDefaults = (profileId: string, home?: AreaDefaults): NtaForm => ({
+  prefecture: home?.prefecture ?? '兵庫県',
   triggers: ['新規設立', '本店移転'],
   days: 7,
   ai: true,
   profileId,
 });
 
-export const newsDefaults = (profileId: string): NewsForm => ({
-  areas: ['神戸市'],
+export const newsDefaults = (profileId: string, home?: AreaDefaults): NewsForm => ({
+  areas: home ? [...home.news] : ['神戸市'],
   events: kEventKeywords.slice(0, 5),
   period: 'week',
   ai: true,

@@ -3,8 +3,9 @@ import userEvent from '@testing-library/user-event';
 import { describe, expect, it } from 'vitest';
 import type { Service, Snapshot } from '../../api/types';
 import { fakeFetch, json, path, type Call } from '../../test/fake-fetch';
+import { withTallElements } from '../../test/layout';
 import { renderApp } from '../../test/render-app';
-import { job, snapshot } from '../../test/snapshot-fixture';
+import { company, job, snapshot } from '../../test/snapshot-fixture';
 
 const service = (key: string, status: string) => ({ key, name: key, status }) as Service;
 const allReady = [service('serper', '接続OK'), service('gemini', '接続OK'), service('nta', '接続OK')];
@@ -23,6 +24,9 @@ function openCollect(over: Partial<Snapshot>, answer: (call: Call) => Response =
 }
 
 const button = (name: string) => screen.getByRole('button', { name });
+
+// The company list a job's results open is virtualised: give it room for its rows.
+withTallElements();
 
 describe('collection tabs', () => {
   it('starts a map-listing collection with the form defaults and the first active profile', async () => {
@@ -103,6 +107,60 @@ describe('collection tabs', () => {
   });
 });
 
+describe('areas', () => {
+  const tenant = (address: string) => ({ tenant: { name: '自社', address, phone: '', email: '' } });
+  const areaInput = () => screen.getByLabelText('地域', { selector: 'input:not([type=hidden])' });
+
+  it('start from the company address: its ward and central Tokyo, its prefecture, its ward for news', async () => {
+    const user = userEvent.setup();
+    openCollect(tenant('東京都渋谷区道玄坂1-2-3'));
+    for (const ward of ['渋谷区', '千代田区', '中央区', '港区', '新宿区']) expect(screen.getByText(ward)).toBeInTheDocument();
+    expect(screen.queryByText('神戸市東灘区')).not.toBeInTheDocument();
+    expect(screen.getByTestId('estimate')).toHaveTextContent('検索 5 回');
+    await user.click(screen.getByRole('tab', { name: '新規設立・移転（国税庁）' }));
+    expect(screen.getByLabelText('都道府県', { selector: 'input:not([type=hidden])' })).toHaveValue('東京都');
+    await user.click(screen.getByRole('tab', { name: 'ニュース（移転・新拠点）' }));
+    expect(screen.getByText('渋谷区')).toBeInTheDocument();
+  });
+
+  it.each(['', '兵庫県姫路市本町68'])('keep the Kobe wards for the address %j', (address) => {
+    openCollect(tenant(address));
+    expect(screen.getByText('神戸市東灘区')).toBeInTheDocument();
+    expect(screen.getByTestId('estimate')).toHaveTextContent('検索 9 回');
+  });
+
+  it('take a typed known place in its listed form and refuse an unknown one with its reason, keeping the text', async () => {
+    const user = userEvent.setup();
+    const { sent } = openCollect({});
+    await user.type(areaInput(), '東京都渋谷区{enter}');
+    expect(screen.getByText('渋谷区')).toBeInTheDocument();
+    await user.type(areaInput(), '渋谷駅前{enter}');
+    expect(
+      screen.getByText('「渋谷駅前」は地名として見つかりません。都道府県または市区町村の名前で入力してください'),
+    ).toBeInTheDocument();
+    expect(areaInput()).toHaveValue('渋谷駅前');
+    expect(screen.queryByText('渋谷駅前', { selector: '.mantine-Pill-label' })).not.toBeInTheDocument();
+    await user.click(button('収集を開始'));
+    await waitFor(() => expect(sent()).toHaveLength(1));
+    expect((sent()[0]!.body as { areas: string[] }).areas).toHaveLength(10);
+    expect((sent()[0]!.body as { areas: string[] }).areas).toContain('渋谷区');
+  });
+
+  it('find places by reading anywhere in Japan; Enter takes the first candidate, a click the chosen one', async () => {
+    const user = userEvent.setup();
+    openCollect({});
+    await user.type(areaInput(), 'しぶや{enter}');
+    expect(screen.getByText('渋谷区')).toBeInTheDocument();
+    await user.type(areaInput(), 'さっぽろしちゅう');
+    // The dropdown's opening transition leaves it hidden to the accessibility tree in jsdom.
+    const option = screen.getAllByRole('option', { hidden: true }).find((o) => o.textContent?.startsWith('札幌市中央区'));
+    expect(option).toHaveTextContent('札幌市中央区北海道・さっぽろしちゅうおうく');
+    await user.click(option!);
+    expect(screen.getByText('札幌市中央区')).toBeInTheDocument();
+    expect(screen.getByTestId('estimate')).toHaveTextContent('検索 11 回');
+  });
+});
+
 describe('schedules', () => {
   it('registers the tab conditions weekly, and a schedule without a time cannot be sent', async () => {
     const user = userEvent.setup();
@@ -176,5 +234,25 @@ describe('jobs card', () => {
     expect(within(failed!).queryByRole('button', { name: '停止' })).not.toBeInTheDocument();
     await user.click(within(running!).getByRole('button', { name: '停止' }));
     await waitFor(() => expect(sent().map(path)).toEqual(['/api/jobs/j1/stop']));
+  });
+
+  it('a finished job leads to its companies, still there, and says what 統合 means', async () => {
+    const user = userEvent.setup();
+    const companies = [company({ id: 'c1', name: '新規商事' }), company({ id: 'c2', name: '既存運輸' }), company({ id: 'c3', name: '別件工業' })];
+    const jobs = [
+      job({ id: 'j1', status: '完了', condition: '運送会社 × 5地域 × 1ページ', found: 1, merged: 1, companyIds: ['c1', 'c2', 'gone'] }),
+      job({ id: 'j2', status: '実行中', companyIds: ['c3'] }),
+    ];
+    openCollect({ jobs, companies });
+    const [done, running] = screen.getAllByTestId('job-entry');
+    expect(within(done!).getByText(/^統合: 登録済みの企業と同じ会社だったため/)).toBeInTheDocument();
+    expect(within(running!).queryByRole('link', { name: /結果を見る/ })).not.toBeInTheDocument();
+    await user.click(within(done!).getByRole('link', { name: '結果を見る（2社）' }));
+    expect(await screen.findByText('収集ジョブ「運送会社 × 5地域 × 1ページ」の結果 2 社（取得 1 社・統合 1 社）')).toBeInTheDocument();
+    expect(screen.getByText('新規商事')).toBeInTheDocument();
+    expect(screen.getByText('既存運輸')).toBeInTheDocument();
+    expect(screen.queryByText('別件工業')).not.toBeInTheDocument();
+    await user.click(screen.getByRole('button', { name: 'すべての企業を表示' }));
+    expect(await screen.findByText('別件工業')).toBeInTheDocument();
   });
 });

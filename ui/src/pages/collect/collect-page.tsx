@@ -6,6 +6,7 @@ import { kSources } from './collect-words';
 import {
   csvDefaults,
   firstActiveProfile,
+  homeAreas,
   newsBody,
   newsDefaults,
   ntaBody,
@@ -26,9 +27,10 @@ export function CollectPage() {
   const store = useStore();
   const ready = useMemo(() => readiness(store.services), [store.services]);
   const [profileId] = useState(() => firstActiveProfile(store.profiles));
-  const [places, setPlaces] = useState(() => placesDefaults(profileId));
-  const [nta, setNta] = useState(() => ntaDefaults(profileId));
-  const [news, setNews] = useState(() => newsDefaults(profileId));
+  const [home] = useState(() => homeAreas(store.tenant.address));
+  const [places, setPlaces] = useState(() => placesDefaults(profileId, home));
+  const [nta, setNta] = useState(() => ntaDefaults(profileId, home));
+  const [news, setNews] = useState(() => newsDefaults(profileId, home));
   const [csv, setCsv] = useState(() => csvDefaults(profileId));
   const [busy, setBusy] = useState(false);
   const [draft, setDraft] = useState<ScheduleDraft | null>(null);

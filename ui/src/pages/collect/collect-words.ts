@@ -12,11 +12,7 @@ export const kKobeWards = [
   '神戸市西区',
 ];
 
-export const kAreaChoices = [...kKobeWards, '姫路市', '尼崎市', '西宮市', '明石市'];
-
 export const kEventKeywords = ['本社移転', '新拠点 開設', '新工場', '営業所 開設', '事務所移転', '新店舗 オープン', '増床'];
-
-export const kPrefectures = ['北海道', '東京都', '神奈川県', '愛知県', '京都府', '大阪府', '兵庫県', '奈良県', '福岡県'];
 
 export const kTriggers = ['新規設立', '本店移転', '商号変更'];
 

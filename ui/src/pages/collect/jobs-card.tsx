@@ -1,5 +1,7 @@
 import { Badge, Button, Card, Group, Paper, Progress, Stack, Text, Title } from '@mantine/core';
-import { useState } from 'react';
+import { IconArrowRight } from '@tabler/icons-react';
+import { useMemo, useState } from 'react';
+import { Link } from 'react-router';
 import type { Job } from '../../api/types';
 import { formatTime } from '../../lib/format-time';
 import { useStore } from '../../store/store-context';
@@ -33,9 +35,14 @@ export function JobsCard() {
 }
 
 function JobEntry({ job }: { job: Job }) {
-  const { stopJob } = useStore();
+  const { stopJob, companies } = useStore();
   const [stopping, setStopping] = useState(false);
   const active = job.status === '実行中' || job.status === '待機中';
+  // Companies deleted since the job ran are not counted.
+  const results = useMemo(() => {
+    const ids = new Set(job.companyIds);
+    return companies.filter((c) => ids.has(c.id)).length;
+  }, [job.companyIds, companies]);
   async function stop() {
     setStopping(true);
     await stopJob(job.id);
@@ -85,10 +92,27 @@ function JobEntry({ job }: { job: Job }) {
           API料金 約{oneDecimal(job.costJpy)}円
         </Text>
       </Group>
+      {job.merged > 0 && (
+        <Text size="xs" c="dimmed" mt={2}>
+          統合: 登録済みの企業と同じ会社だったため、新しく追加せず既存の企業に情報をまとめた数です。
+        </Text>
+      )}
       {job.error !== '' && (
         <Text size="xs" c="red" mt={4}>
           {job.error}
         </Text>
+      )}
+      {!active && results > 0 && (
+        <Button
+          component={Link}
+          to={`/companies?job=${encodeURIComponent(job.id)}`}
+          size="compact-sm"
+          variant="light"
+          mt="xs"
+          rightSection={<IconArrowRight size={14} />}
+        >
+          結果を見る（{results}社）
+        </Button>
       )}
     </Paper>
   );

@@ -1,4 +1,5 @@
 import { Select, Stack, TagsInput, Text } from '@mantine/core';
+import { AreaField } from './area-field';
 import { kEventKeywords, kMaxNewsSearches, kNewsPeriods } from './collect-words';
 import { newsReady, newsSearches, type NewsForm } from './collect-forms';
 import { newsWork } from './estimate';
@@ -27,7 +28,7 @@ export function NewsTab({ form, onChange, ready, busy, onStart, onSchedule }: Pr
       <Text size="sm" c="dimmed">
         ニュース検索で「移転・新拠点・新工場」などの記事を探し、記事の見出しと抜粋から出来事の主体となった企業をAIで取り出します。記事ページ本体は取得しません。
       </Text>
-      <TagsInput
+      <AreaField
         label="地域"
         description="Enterで追加。例: 兵庫県、神戸市、姫路市"
         value={form.areas}

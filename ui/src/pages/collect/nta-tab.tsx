@@ -1,5 +1,6 @@
 import { MultiSelect, NumberInput, Select, Stack } from '@mantine/core';
-import { kPrefectures, kTriggers } from './collect-words';
+import { kAllPrefectures } from '../../lib/places';
+import { kTriggers } from './collect-words';
 import { ntaReady, type NtaForm } from './collect-forms';
 import { ntaWork } from './estimate';
 import type { Readiness } from './readiness';
@@ -25,7 +26,8 @@ export function NtaTab({ form, onChange, ready, busy, onStart, onSchedule }: Pro
       )}
       <Select
         label="都道府県"
-        data={kPrefectures}
+        data={kAllPrefectures}
+        searchable
         value={form.prefecture || null}
         onChange={(v) => set('prefecture', v ?? '')}
       />

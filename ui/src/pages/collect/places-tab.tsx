@@ -1,5 +1,5 @@
-import { MultiSelect, NumberInput, Stack, Switch, TagsInput } from '@mantine/core';
-import { kAreaChoices } from './collect-words';
+import { NumberInput, Stack, Switch, TagsInput } from '@mantine/core';
+import { AreaField } from './area-field';
 import { placesReady, numberOr, type PlacesForm } from './collect-forms';
 import { placesWork } from './estimate';
 import type { Readiness } from './readiness';
@@ -26,13 +26,11 @@ export function PlacesTab({ form, onChange, ready, busy, onStart, onSchedule }: 
         value={form.keywords}
         onChange={(v) => set('keywords', v)}
       />
-      <MultiSelect
+      <AreaField
         label="地域"
         description="区単位に分けると取得件数が増えます"
-        data={kAreaChoices}
         value={form.areas}
         onChange={(v) => set('areas', v)}
-        searchable
       />
       <NumberInput
         label="1地域あたりのページ数"

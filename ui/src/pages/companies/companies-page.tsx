@@ -1,20 +1,29 @@
 import { Button } from '@mantine/core';
 import { IconDatabaseImport } from '@tabler/icons-react';
 import { useCallback, useMemo, useState } from 'react';
-import { Link } from 'react-router';
+import { Link, useSearchParams } from 'react-router';
 import { ExportButton } from '../../components/export-button';
 import { PageHeader } from '../../components/page-header';
 import { filterCompanies, kNoFilter, type CompanyFilter } from '../../lib/company-filter';
 import { useStore } from '../../store/store-context';
 import { CompaniesTable } from './companies-table';
 import { CompanyFilters } from './company-filters';
+import { JobResultsNote } from './job-results-note';
 import { SelectionBar } from './selection-bar';
 
 export function CompaniesPage() {
-  const { companies, suppressions, users } = useStore();
+  const { companies, suppressions, users, jobs } = useStore();
   const [filter, setFilter] = useState<CompanyFilter>(kNoFilter);
   const [selected, setSelected] = useState<ReadonlySet<string>>(new Set());
-  const shown = useMemo(() => filterCompanies(companies, suppressions, filter), [companies, suppressions, filter]);
+  // 「結果を見る」 of a collection job opens the list with ?job=<id>: only that job's companies.
+  const [params, setParams] = useSearchParams();
+  const job = jobs.find((j) => j.id === params.get('job'));
+  const pool = useMemo(() => {
+    if (!job) return companies;
+    const ids = new Set(job.companyIds);
+    return companies.filter((c) => ids.has(c.id));
+  }, [companies, job]);
+  const shown = useMemo(() => filterCompanies(pool, suppressions, filter), [pool, suppressions, filter]);
   const shownIds = useMemo(() => shown.map((c) => c.id), [shown]);
   // A selection outlives filter changes; companies deleted meanwhile drop out of it.
   const selectedIds = useMemo(() => companies.filter((c) => selected.has(c.id)).map((c) => c.id), [companies, selected]);
@@ -50,6 +59,7 @@ export function CompaniesPage() {
           </>
         }
       />
+      {job && <JobResultsNote job={job} count={pool.length} onClear={() => setParams({})} />}
       <CompanyFilters filter={filter} companies={companies} users={users} onChange={setFilter} />
       {selectedIds.length > 0 && <SelectionBar ids={selectedIds} onClear={clear} />}
       <CompaniesTable

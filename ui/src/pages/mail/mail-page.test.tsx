@@ -1,4 +1,4 @@
-import { screen, waitFor } from '@testing-library/react';
+import { screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import type { Snapshot } from '../../api/types';
@@ -52,6 +52,10 @@ describe('bulk approval', () => {
     await userEvent.click(await screen.findByRole('button', { name: '承認して送信予約' }));
     await waitFor(() => expect(screen.queryByRole('dialog')).not.toBeInTheDocument());
     await userEvent.click(screen.getByRole('button', { name: '選択した 2 件を承認して送信予約' }));
+    const dialog = await screen.findByRole('dialog', { name: '一括承認の確認' });
+    expect(within(dialog).getByText('1 件を承認して送信予約します。')).toBeInTheDocument();
+    expect(within(dialog).getByText('送信できない 1 件は除外します。')).toBeInTheDocument();
+    await userEvent.click(within(dialog).getByRole('button', { name: '承認して送信予約' }));
     expect(await screen.findByText('1 件を承認し送信予約しました（送信不可 1 件を除外）')).toBeInTheDocument();
     const approvals = calls.filter((c) => c.method === 'POST').map((c) => path(c));
     expect(approvals).toEqual(['/api/messages/m-c/approve', '/api/messages/m-a/approve']);
@@ -67,22 +71,86 @@ describe('bulk approval', () => {
     await userEvent.click(screen.getByRole('checkbox', { name: '甲社 を選択' }));
     await userEvent.click(screen.getByRole('checkbox', { name: '乙社 を選択' }));
     await userEvent.click(screen.getByRole('button', { name: '選択した 2 件を承認して送信予約' }));
+    await userEvent.click(await screen.findByRole('button', { name: '承認して送信予約' }));
     expect(await screen.findByText('2 件を承認し送信予約しました')).toBeInTheDocument();
     expect(notices).toEqual([{ color: 'red', title: '操作できませんでした', message: '送信できない宛先です' }]);
   });
 });
 
-it('switching tabs clears the selection; a scheduled e-mail shows its slot and can be cancelled', async () => {
-  const scheduled = message({ id: 'm-s', companyId: 'a', status: '送信予約', scheduledAt: '2025-06-09T09:00', subject: '予約済み' });
-  const { calls } = fakeFetch((call) => (path(call) === '/api/bootstrap' ? json(state) : json({})));
-  renderApp({ route: '/mail', initial: { ...state, messages: [...drafts, scheduled] } });
-  await userEvent.click(screen.getByRole('checkbox', { name: '甲社 を選択' }));
-  await userEvent.click(screen.getByRole('tab', { name: '送信予約（1）' }));
-  expect(screen.getByText('2025/06/09 09:00')).toBeInTheDocument();
-  await userEvent.click(screen.getByRole('button', { name: '取消' }));
-  await waitFor(() => expect(calls.map(path)).toContain('/api/messages/m-s/cancel'));
-  await userEvent.click(screen.getByRole('tab', { name: '承認待ち（4）' }));
-  expect(screen.getByRole('checkbox', { name: '甲社 を選択' })).not.toBeChecked();
+describe('true send times', () => {
+  afterEach(() => vi.useRealTimers());
+  // 2025-06-06 is a Friday.
+  const at = (now: string) => {
+    vi.useFakeTimers({ toFake: ['Date'] });
+    vi.setSystemTime(new Date(now));
+  };
+
+  it('switching tabs clears the selection; a scheduled e-mail shows the slot the queue will use and can be cancelled', async () => {
+    at('2025-06-06T17:55');
+    const waiting = [
+      message({ id: 'm-s', companyId: 'a', status: '送信予約', scheduledAt: '2025-06-06T05:55', subject: '早朝に予約' }),
+      message({ id: 'm-t', companyId: 'b', status: '送信予約', scheduledAt: '2025-06-09T09:00', subject: '月曜に予約' }),
+    ];
+    const { calls } = fakeFetch((call) => (path(call) === '/api/bootstrap' ? json(state) : json({})));
+    renderApp({ route: '/mail', initial: { ...state, messages: [...drafts, ...waiting] } });
+    await userEvent.click(screen.getByRole('checkbox', { name: '甲社 を選択' }));
+    await userEvent.click(screen.getByRole('tab', { name: '送信予約（2）' }));
+    // Due since the morning: it goes now; the next waits the pause and then the weekend.
+    expect(screen.getByText('2025/06/06 17:55')).toBeInTheDocument();
+    expect(screen.getByText('2025/06/09 09:00')).toBeInTheDocument();
+    expect(screen.queryByText('2025/06/06 05:55')).not.toBeInTheDocument();
+    await userEvent.click(screen.getAllByRole('button', { name: '取消' })[0]!);
+    await waitFor(() => expect(calls.map(path)).toContain('/api/messages/m-s/cancel'));
+    await userEvent.click(screen.getByRole('tab', { name: '承認待ち（4）' }));
+    expect(screen.getByRole('checkbox', { name: '甲社 を選択' })).not.toBeChecked();
+  });
+
+  it('bulk approval asks first with when the queue will send them (rules of the fixture: 5-minute pause); キャンセル approves nothing', async () => {
+    at('2025-12-18T08:00');
+    const many = Array.from({ length: 101 }, (_, i) => message({ id: `d${i}`, companyId: 'a', subject: `件名${i}` }));
+    const { calls } = fakeFetch((call) => (path(call) === '/api/bootstrap' ? json(state) : json({})));
+    renderApp({ route: '/mail', initial: { ...state, messages: many } });
+    for (const box of screen.getAllByRole('checkbox', { name: '甲社 を選択' }).slice(0, 3)) await userEvent.click(box);
+    await userEvent.click(screen.getByRole('button', { name: '選択した 3 件を承認して送信予約' }));
+    const dialog = await screen.findByRole('dialog', { name: '一括承認の確認' });
+    expect(within(dialog).getByTestId('approval-forecast')).toHaveTextContent('12/18 09:00〜09:10 に順に送信');
+    await userEvent.click(within(dialog).getByRole('button', { name: 'キャンセル' }));
+    await waitFor(() => expect(screen.queryByRole('dialog')).not.toBeInTheDocument());
+    expect(calls.filter((c) => c.method === 'POST')).toEqual([]);
+  });
+});
+
+describe('failed e-mails', () => {
+  const failed = (id: string, companyId: string, error: string) =>
+    message({ id, companyId, status: '失敗', subject: `件名${id}`, error });
+
+  it('show why they failed, and only account or connection trouble offers 再送する, approved again for the next slot', async () => {
+    const rows = [
+      failed('f-host', 'a', 'HostNotFoundError: Could not resolve hostname smtp.example.jp'),
+      failed('f-bounce', 'b', '宛先に届かず返送されました（5.1.1）: user unknown'),
+      failed('f-refused', 'c', 'RefusedError: 550 5.7.1 rejected'),
+    ];
+    const { calls } = fakeFetch((call) => (path(call) === '/api/bootstrap' ? json(state) : json({})));
+    const { notices } = renderApp({ route: '/mail', initial: { ...state, messages: rows } });
+    await userEvent.click(screen.getByRole('tab', { name: '失敗（3）' }));
+    expect(screen.getByRole('columnheader', { name: '失敗の理由' })).toBeInTheDocument();
+    expect(screen.getByText('HostNotFoundError: Could not resolve hostname smtp.example.jp')).toBeInTheDocument();
+    expect(screen.getByText('宛先に届かず返送されました（5.1.1）: user unknown')).toBeInTheDocument();
+    const buttons = screen.getAllByRole('button', { name: '再送する' });
+    expect(buttons).toHaveLength(1);
+    await userEvent.click(buttons[0]!);
+    await waitFor(() => expect(calls.map(path)).toContain('/api/messages/f-host/resend'));
+    expect(calls.find((c) => path(c) === '/api/messages/f-host/resend')!.body).toEqual({
+      scheduledAt: expect.stringMatching(/^\d{4}-\d\d-\d\dT\d\d:\d\d$/),
+    });
+    await waitFor(() => expect(notices).toContainEqual({ color: 'teal', message: '再送を承認し送信予約しました' }));
+  });
+
+  it('of a company that may no longer be contacted cannot be sent again', async () => {
+    renderApp({ route: '/mail', initial: { ...state, messages: [failed('f-r', 'r', 'TimeoutError: 30秒間応答がありません')] } });
+    await userEvent.click(screen.getByRole('tab', { name: '失敗（1）' }));
+    expect(screen.getByRole('button', { name: '再送する' })).toBeDisabled();
+  });
 });
 
 it('a draft whose company was deleted meanwhile cannot be chosen, and a long body stays whole in review', async () => {

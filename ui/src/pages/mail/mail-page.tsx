@@ -7,8 +7,12 @@ import { HeldReplies } from '../../components/held-replies';
 import { PageHeader } from '../../components/page-header';
 import { companyWarnings } from '../../lib/company-warnings';
 import { nextSendSlot } from '../../lib/next-send-slot';
+import { mayResend } from '../../lib/resend-rules';
+import { plannedSendTimes } from '../../lib/send-forecast';
 import { showNotice } from '../../store/notify';
 import { useStore } from '../../store/store-context';
+import { approvalForecast } from './approval-forecast';
+import { BulkApproveDialog } from './bulk-approve-dialog';
 import { MailTable } from './mail-table';
 import { ReviewDrawer } from './review-drawer';
 import { RulesBar } from './rules-bar';
@@ -23,12 +27,14 @@ const kTabs = [
 ] as const;
 
 export function MailPage() {
-  const { messages, companies, suppressions, rules, options, approveMessage, cancelMessage, resumeSending } = useStore();
+  const { messages, companies, suppressions, rules, options, approveMessage, resendMessage, cancelMessage, resumeSending } =
+    useStore();
   const sendPause = options.sendPause;
   const [status, setStatus] = useState<string>('下書き');
   const [selected, setSelected] = useState<ReadonlySet<string>>(new Set());
   const [reviewId, setReviewId] = useState<string | null>(null);
   const [busy, setBusy] = useState(false);
+  const [confirming, setConfirming] = useState(false);
 
   const emails = useMemo(() => messages.filter((m) => m.channel === 'email'), [messages]);
   const byId = useMemo(() => new Map(companies.map((c) => [c.id, c])), [companies]);
@@ -58,10 +64,18 @@ export function MailPage() {
   );
   const review = useCallback((m: Message) => setReviewId(m.id), []);
   const cancel = useCallback((m: Message) => void cancelMessage(m.id), [cancelMessage]);
+  const resend = useCallback((m: Message) => void resendMessage(m.id, nextSendSlot(rules)), [resendMessage, rules]);
+  const resendable = useCallback((m: Message) => mayResend(m.error), []);
+  // Shown times are the queue's own: window, holidays, limits and pauses, behind what waits already.
+  const planned = useMemo(() => plannedSendTimes(emails, rules), [emails, rules]);
+  const plannedAt = useCallback((m: Message) => planned.get(m.id) ?? m.scheduledAt, [planned]);
+
+  const goDrafts = chosenDrafts.filter(sendable);
 
   async function approveSelected() {
     const go = chosenDrafts.filter(sendable);
     const left = chosenDrafts.length - go.length;
+    setConfirming(false);
     setBusy(true);
     for (const m of go) await approveMessage(m.id, nextSendSlot(rules));
     setBusy(false);
@@ -103,7 +117,7 @@ export function MailPage() {
       </Tabs>
       {status === '下書き' && chosenDrafts.length > 0 && (
         <Group mb="sm">
-          <Button leftSection={<IconChecks size={16} />} loading={busy} onClick={() => void approveSelected()}>
+          <Button leftSection={<IconChecks size={16} />} loading={busy} onClick={() => setConfirming(true)}>
             選択した {chosenDrafts.length} 件を承認して送信予約
           </Button>
         </Group>
@@ -117,7 +131,21 @@ export function MailPage() {
         onToggle={toggle}
         onReview={review}
         onCancel={cancel}
+        plannedAt={plannedAt}
+        resendable={resendable}
+        onResend={resend}
       />
+      {confirming && (
+        <BulkApproveDialog
+          opened
+          count={goDrafts.length}
+          leftOut={chosenDrafts.length - goDrafts.length}
+          forecast={approvalForecast(rules, emails, goDrafts)}
+          busy={busy}
+          onConfirm={() => void approveSelected()}
+          onClose={() => setConfirming(false)}
+        />
+      )}
       <ReviewDrawer message={reviewed} canSend={reviewed ? sendable(reviewed) : false} onClose={() => setReviewId(null)} />
     </>
   );

@@ -1,6 +1,6 @@
 import { Anchor, Button, Checkbox, Group, Table, Text } from '@mantine/core';
-import { useVirtualizer } from '@tanstack/react-virtual';
-import { memo, useRef } from 'react';
+import { useWindowVirtualizer } from '@tanstack/react-virtual';
+import { memo, useLayoutEffect, useRef, useState } from 'react';
 import { Link } from 'react-router';
 import type { Company, Message } from '../../api/types';
 import { WarningBadges } from '../../components/warning-badges';
@@ -18,38 +18,46 @@ interface Props {
   onToggle(id: string): void;
   onReview(m: Message): void;
   onCancel(m: Message): void;
+  /** The time the send queue will really send a scheduled e-mail. */
+  plannedAt(m: Message): string;
+  /** A failed e-mail that may be approved again, and the action that does it. */
+  resendable(m: Message): boolean;
+  onResend(m: Message): void;
 }
 
-/** The e-mails of one status; only the rows in view are rendered, so thousands scroll like ten. */
-export function MailTable({ status, rows, companyOf, sendable, selected, onToggle, onReview, onCancel }: Props) {
-  const parent = useRef<HTMLDivElement>(null);
-  const virtual = useVirtualizer({
+const kThird: Record<string, string> = { 送信済み: '送信日時', 送信予約: '送信予定', 失敗: '失敗の理由' };
+
+/**
+ * The e-mails of one status, in the page's own scroll: only the rows in view are rendered, so
+ * thousands scroll like ten, and the list uses the window's height.
+ */
+export function MailTable({ status, rows, companyOf, sendable, selected, onToggle, onReview, onCancel, plannedAt, resendable, onResend }: Props) {
+  const list = useRef<HTMLDivElement>(null);
+  const [offset, setOffset] = useState(0);
+  useLayoutEffect(() => setOffset(list.current ? list.current.getBoundingClientRect().top + window.scrollY : 0), [status]);
+  const virtual = useWindowVirtualizer({
     count: rows.length,
-    getScrollElement: () => parent.current,
     estimateSize: () => kRowHeight,
     overscan: 8,
+    scrollMargin: offset,
   });
   if (rows.length === 0) return <Text c="dimmed">該当するメールはありません。</Text>;
   const drafts = status === '下書き';
-  const third = status === '送信済み' ? '送信日時' : status === '送信予約' ? '送信予定' : '警告';
+  const failed = status === '失敗';
+  const third = kThird[status] ?? '警告';
   const items = virtual.getVirtualItems();
-  const top = items[0]?.start ?? 0;
-  const bottom = virtual.getTotalSize() - (items.at(-1)?.end ?? 0);
+  const top = (items[0]?.start ?? offset) - offset;
+  const bottom = virtual.getTotalSize() - ((items.at(-1)?.end ?? offset) - offset);
   return (
-    <div
-      ref={parent}
-      data-testid="mail-rows"
-      // A short list takes only its own height; a long one scrolls inside the page.
-      style={{ maxHeight: 'max(360px, calc(100vh - 320px))', overflow: 'auto' }}
-    >
-      <Table stickyHeader miw={820} layout="fixed" verticalSpacing={0} highlightOnHover>
+    <div ref={list} data-testid="mail-rows" style={{ overflowX: 'auto' }}>
+      <Table miw={820} layout="fixed" verticalSpacing={0} highlightOnHover>
         <Table.Thead>
           <Table.Tr>
             {drafts && <Table.Th w={40} />}
             <Table.Th w={260}>企業 / 宛先</Table.Th>
             <Table.Th>件名</Table.Th>
-            <Table.Th w={160}>{third}</Table.Th>
-            <Table.Th w={status === '送信予約' ? 150 : 90} />
+            <Table.Th w={failed ? 320 : 160}>{third}</Table.Th>
+            <Table.Th w={status === '送信予約' || failed ? 160 : 90} />
           </Table.Tr>
         </Table.Thead>
         <Table.Tbody>
@@ -67,6 +75,9 @@ export function MailTable({ status, rows, companyOf, sendable, selected, onToggl
                 onToggle={onToggle}
                 onReview={onReview}
                 onCancel={onCancel}
+                planned={status === '送信予約' ? plannedAt(m) : ''}
+                resendable={failed && resendable(m)}
+                onResend={onResend}
               />
             );
           })}
@@ -86,9 +97,15 @@ interface RowProps {
   onToggle(id: string): void;
   onReview(m: Message): void;
   onCancel(m: Message): void;
+  planned: string;
+  resendable: boolean;
+  onResend(m: Message): void;
 }
 
-const MailRow = memo(function MailRow({ message: m, status, company, sendable, selected, onToggle, onReview, onCancel }: RowProps) {
+const kTwoLines = { display: '-webkit-box', WebkitLineClamp: 2, WebkitBoxOrient: 'vertical', overflow: 'hidden' } as const;
+
+const MailRow = memo(function MailRow(props: RowProps) {
+  const { message: m, status, company, sendable, selected, onToggle, onReview, onCancel, planned, resendable, onResend } = props;
   return (
     <Table.Tr h={kRowHeight} bg={selected ? 'var(--mantine-primary-color-light)' : undefined}>
       {status === '下書き' && (
@@ -124,7 +141,11 @@ const MailRow = memo(function MailRow({ message: m, status, company, sendable, s
         {status === '送信済み' ? (
           <Text size="sm">{formatTime(m.sentAt)}</Text>
         ) : status === '送信予約' ? (
-          <Text size="sm">{formatTime(m.scheduledAt)}</Text>
+          <Text size="sm">{formatTime(planned)}</Text>
+        ) : status === '失敗' ? (
+          <Text size="xs" c="red" style={kTwoLines} title={m.error}>
+            {m.error || '（理由の記録なし）'}
+          </Text>
         ) : (
           company && <WarningBadges company={company} />
         )}
@@ -137,6 +158,11 @@ const MailRow = memo(function MailRow({ message: m, status, company, sendable, s
           {status === '送信予約' && (
             <Button size="xs" color="orange" onClick={() => onCancel(m)}>
               取消
+            </Button>
+          )}
+          {resendable && (
+            <Button size="xs" variant="light" disabled={!sendable} onClick={() => onResend(m)}>
+              再送する
             </Button>
           )}
         </Group>
