@@ -104,6 +104,8 @@ describe('settings: SMTP account form', () => {
     await user.click(within(row('smtp')).getByRole('button', { name: '登録' }));
     const dialog = within(await screen.findByRole('dialog'));
     const fill = async (label: string, value: string) => {
+      // The bounce mailbox fields sit in the folded advanced part.
+      if (!dialog.queryByLabelText(label, { selector: 'input' })) await user.click(dialog.getByRole('button', { name: /詳細設定/ }));
       const field = dialog.getByLabelText(label, { selector: 'input' });
       await user.clear(field);
       if (value) await user.type(field, value);
