@@ -5,16 +5,25 @@ import { Link } from 'react-router';
 import { ExportButton } from '../../components/export-button';
 import { PageHeader } from '../../components/page-header';
 import { filterCompanies, kNoFilter, type CompanyFilter } from '../../lib/company-filter';
+import { nextSort, sortCompanies, type CompanySort, type SortKey } from '../../lib/company-sort';
 import { useStore } from '../../store/store-context';
+import { ColumnChooser } from './column-chooser';
 import { CompaniesTable } from './companies-table';
 import { CompanyFilters } from './company-filters';
 import { SelectionBar } from './selection-bar';
+import { useShownColumns } from './use-shown-columns';
 
 export function CompaniesPage() {
-  const { companies, suppressions, users } = useStore();
+  const { companies, suppressions, users, currentUser } = useStore();
   const [filter, setFilter] = useState<CompanyFilter>(kNoFilter);
+  const [sort, setSort] = useState<CompanySort | null>(null);
+  const { columns, shownIds: shownColumns, toggle: toggleColumn } = useShownColumns(currentUser);
   const [selected, setSelected] = useState<ReadonlySet<string>>(new Set());
-  const shown = useMemo(() => filterCompanies(companies, suppressions, filter), [companies, suppressions, filter]);
+  const shown = useMemo(
+    () => sortCompanies(filterCompanies(companies, suppressions, filter), sort),
+    [companies, suppressions, filter, sort],
+  );
+  const sortBy = useCallback((key: SortKey) => setSort((old) => nextSort(old, key)), []);
   const shownIds = useMemo(() => shown.map((c) => c.id), [shown]);
   // A selection outlives filter changes; companies deleted meanwhile drop out of it.
   const selectedIds = useMemo(() => companies.filter((c) => selected.has(c.id)).map((c) => c.id), [companies, selected]);
@@ -47,6 +56,7 @@ export function CompaniesPage() {
               CSV取込・収集
             </Button>
             <ExportButton kind="companies" ids={shownIds} />
+            <ColumnChooser shownIds={shownColumns} onToggle={toggleColumn} />
           </>
         }
       />
@@ -54,6 +64,9 @@ export function CompaniesPage() {
       {selectedIds.length > 0 && <SelectionBar ids={selectedIds} onClear={clear} />}
       <CompaniesTable
         rows={shown}
+        columns={columns}
+        sort={sort}
+        onSort={sortBy}
         selected={selected}
         onToggle={toggle}
         onToggleAll={toggleAll}
