@@ -103,7 +103,7 @@ function CompanyDetail({ company }: { company: Company }) {
           <DetailTabs company={company} canSend={warnings.canSend} onApprove={setApproving} />
         </Grid.Col>
       </Grid>
-      <CallDialog company={calling ? company : null} onClose={() => setCalling(false)} />
+      <CallDialog company={calling ? company : null} onClose={() => setCalling(false)} withScript={false} />
       <ClearRefusalDialog company={company} opened={clearing} onClose={() => setClearing(false)} />
       <ApproveDialog messageId={approving} onClose={() => setApproving(null)} />
     </>
