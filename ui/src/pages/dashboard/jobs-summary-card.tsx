@@ -11,6 +11,11 @@ export function JobsSummaryCard() {
     <Card withBorder>
       <CardTitle title="収集ジョブ" link={{ to: '/collect', label: 'リード収集へ' }} />
       <Stack gap="sm">
+        {jobs.length === 0 && (
+          <Text size="sm" c="dimmed">
+            収集ジョブはまだありません。「リード収集」で業種と地域を指定して始めると、進み具合がここに表示されます。
+          </Text>
+        )}
         {jobs.slice(0, 3).map((j) => (
           <div key={j.id}>
             <Group justify="space-between" wrap="nowrap" gap="xs">
