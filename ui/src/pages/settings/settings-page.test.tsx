@@ -53,7 +53,7 @@ describe('settings: outside services', () => {
     renderApp({ route: '/settings', initial: withOptions({}, { services: services({ gmail: over }) }) });
     const gmail = within(row('gmail'));
     expect(gmail.getByText(badge)).toBeInTheDocument();
-    expect(gmail.queryByText('販売元の設定後に利用できます') !== null).toBe(note);
+    expect(gmail.queryByText('Kovanta の提供元が連携の準備を済ませると利用できます') !== null).toBe(note);
     if (startDisabled === null) {
       expect(gmail.getByText(/連携が無効です/)).toBeInTheDocument();
       expect(gmail.getByRole('button', { name: '解除' })).toBeEnabled();
