@@ -87,6 +87,17 @@ describe('selection', () => {
   });
 });
 
+it('the arrow keys move between the companies of the list', async () => {
+  renderApp({ route: '/companies', initial: state });
+  screen.getByRole('link', { name: '神戸精工' }).focus();
+  await userEvent.keyboard('{ArrowDown}');
+  expect(screen.getByRole('link', { name: '大阪商事' })).toHaveFocus();
+  await userEvent.keyboard('{End}');
+  expect(screen.getByRole('link', { name: '京都ラボ' })).toHaveFocus();
+  await userEvent.keyboard('{ArrowUp}');
+  expect(screen.getByRole('link', { name: '大阪商事' })).toHaveFocus();
+});
+
 it('renders only the rows in view of a long list', () => {
   const many = Array.from({ length: 5000 }, (_, i) => company({ id: `c${i}`, name: `会社${i}` }));
   renderApp({ route: '/companies', initial: { ...state, companies: many } as Snapshot });

@@ -3,6 +3,7 @@ import { IconArrowDown, IconArrowUp, IconArrowsSort } from '@tabler/icons-react'
 import { useVirtualizer } from '@tanstack/react-virtual';
 import { memo, useMemo, useRef } from 'react';
 import type { Company } from '../../api/types';
+import { moveFocusByArrows } from '../../lib/arrow-keys';
 import type { CompanySort, SortKey } from '../../lib/company-sort';
 import type { CompanyColumn } from './company-columns';
 
@@ -59,7 +60,13 @@ export function CompaniesTable({ rows, columns, sort, onSort, selected, onToggle
   const width = columns.reduce((sum, c) => sum + c.width, kCheckWidth);
 
   return (
-    <div ref={parent} data-testid="company-rows" style={{ height: 'max(360px, calc(100vh - 250px))', overflow: 'auto' }}>
+    <div
+      ref={parent}
+      data-testid="company-rows"
+      style={{ height: 'max(360px, calc(100vh - 250px))', overflow: 'auto' }}
+      // The arrows move between the rows' company links; the list renders the rows around the focus.
+      onKeyDown={(e) => void moveFocusByArrows(e, 'a[data-row-link]')}
+    >
       <Table stickyHeader miw={width} layout="fixed" verticalSpacing={0} highlightOnHover>
         <Table.Thead>
           <Table.Tr>

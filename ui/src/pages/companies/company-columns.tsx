@@ -35,7 +35,7 @@ export const kCompanyColumns: CompanyColumn[] = [
     cell: (c) => (
       <>
         <Group gap={6} wrap="nowrap">
-          <Anchor component={Link} to={`/companies/${c.id}`} fw={600} size="sm" style={kOneLine} title={c.name}>
+          <Anchor component={Link} to={`/companies/${c.id}`} fw={600} size="sm" style={kOneLine} title={c.name} data-row-link>
             {c.name}
           </Anchor>
           <WarningIcons company={c} />
