@@ -1,4 +1,4 @@
-import { Badge, Button, Divider, Drawer, Group, Select, Stack, Text, TextInput, Textarea, Title } from '@mantine/core';
+import { Badge, Button, Divider, Drawer, Group, Select, Stack, Text, Textarea, Title } from '@mantine/core';
 import { useMemo, useState } from 'react';
 import type { Company } from '../api/types';
 import { callNumbersOf } from '../lib/call-list';
@@ -7,6 +7,7 @@ import { nextCallChoices } from '../lib/next-call-choices';
 import { isNgResult, kCallResults } from '../lib/words';
 import { useStore } from '../store/store-context';
 import { AnalysisPanel } from './analysis-panel';
+import { DateTextInput } from './date-text-input';
 
 interface Props {
   company: Company | null;
@@ -103,13 +104,7 @@ function CallForm({ company, onDone }: { company: Company; onDone(): void }) {
         value={note}
         onChange={(e) => setNote(e.currentTarget.value)}
       />
-      <TextInput
-        type="datetime-local"
-        label="次回の架電予定"
-        description="空欄なら再架電リストに載りません"
-        value={nextAt}
-        onChange={(e) => setNextAt(e.currentTarget.value)}
-      />
+      <DateTextInput withTime label="次回の架電予定" description="空欄なら再架電リストに載りません" value={nextAt} onChange={setNextAt} />
       <Group gap={6} role="group" aria-label="次回の架電予定をすぐ選ぶ">
         {choices.map((c) => (
           <Button

@@ -45,7 +45,8 @@ it('the side panel shows the talk script beside the form; a quick choice fills t
   expect(panel.getByText('発注の頻度は？')).toBeInTheDocument();
   await user.click(panel.getByRole('button', { name: '明日午前' }));
   const tomorrow = dayjs().add(1, 'day').format('YYYY-MM-DD');
-  expect(panel.getByLabelText('次回の架電予定')).toHaveValue(`${tomorrow}T10:00`);
+  // Shown in Japanese order whatever the browser's locale.
+  expect(panel.getByLabelText('次回の架電予定')).toHaveValue(`${tomorrow.replaceAll('-', '/')} 10:00`);
   await pickOption(/^結果/, '不在');
   await user.click(panel.getByRole('button', { name: '記録する' }));
   await waitFor(() => expect(calls.map(path)).toContain('/api/companies/c8/calls'));
