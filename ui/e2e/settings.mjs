@@ -242,7 +242,8 @@ export function settingsTests({ test, context, binary, dist, shots }) {
 
     await stack.goto(page, '/companies');
     const row = page.getByRole('row').filter({ hasText: kCompany });
-    await row.getByText('配信停止', { exact: true }).waitFor();
+    // The warning is an icon named 配信停止 beside the company name.
+    await row.getByRole('img', { name: '配信停止' }).waitFor();
     await shoot(page, 'companies-suppressed', { fullPage: true });
 
     await stack.goto(page, '/suppressions');
@@ -250,7 +251,7 @@ export function settingsTests({ test, context, binary, dist, shots }) {
     await page.getByRole('row').filter({ hasText: kCompanyDomain }).waitFor({ state: 'detached' });
     await stack.goto(page, '/companies');
     await row.waitFor();
-    check((await row.getByText('配信停止', { exact: true }).count()) === 0, 'the warning stayed after the removal');
+    check((await row.getByRole('img', { name: '配信停止' }).count()) === 0, 'the warning stayed after the removal');
     check((await snapshot()).suppressions.length === 0, 'the suppression is still stored');
     await page.close();
   });

@@ -1,4 +1,4 @@
-import { createTheme, type CSSVariablesResolver } from '@mantine/core';
+import { createTheme, Progress, type CSSVariablesResolver } from '@mantine/core';
 
 const kFonts = '"Noto Sans JP", "Hiragino Kaku Gothic ProN", "Yu Gothic UI", Meiryo, sans-serif';
 
@@ -11,6 +11,10 @@ export const theme = createTheme({
   headings: { fontFamily: kFonts },
   defaultRadius: 'md',
   focusRing: 'auto',
+  components: {
+    // A bar without a name of its own still tells a screen reader what it is.
+    Progress: Progress.extend({ defaultProps: { 'aria-label': '進み具合' } }),
+  },
 });
 
 /**
@@ -18,8 +22,12 @@ export const theme = createTheme({
  * (dark scheme) to reach 4.5:1 against the page: the library's middle shades give 2.5–3.5:1.
  */
 const kLightText: Record<string, string> = {
-  red: '#c92a2a', orange: '#b34700', yellow: '#7a5600', green: '#237a32', teal: '#087f5b', cyan: '#0b7285',
+  red: '#a61e1e', orange: '#b34700', yellow: '#7a5600', green: '#237a32', teal: '#087f5b', cyan: '#0b7285',
   blue: '#1864ab', indigo: '#364fc7', grape: '#862e9c', violet: '#6741d9', pink: '#a61e4d', gray: '#495057',
+};
+/** On the tinted ground of light badges and alerts, a shade darker still. */
+const kLightOnTint: Record<string, string> = {
+  ...kLightText, red: '#a61e1e', orange: '#9c3d00', green: '#1e6b2b', teal: '#066649', cyan: '#095c6b',
 };
 const kDarkFilled: Record<string, string> = {
   orange: '#b34700', yellow: '#7a5600', green: '#237a32', teal: '#087f5b', cyan: '#0b7285',
@@ -36,7 +44,9 @@ export const cssVariablesResolver: CSSVariablesResolver = () => ({
   light: {
     '--mantine-color-dimmed': '#495057',
     '--mantine-color-placeholder': '#6c757d',
-    ...colourVariables(kLightText, ['text', 'light-color', 'outline', 'filled']),
+    '--mantine-color-anchor': '#364fc7',
+    ...colourVariables(kLightText, ['text', 'outline', 'filled']),
+    ...colourVariables(kLightOnTint, ['light-color']),
   },
   dark: {
     '--mantine-color-dimmed': '#b8b8b8',

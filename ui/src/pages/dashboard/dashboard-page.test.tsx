@@ -57,7 +57,7 @@ describe('dashboard new replies', () => {
   ])('$count replies in the last 7 days', ({ count, colour }) => {
     renderApp({ initial: snapshot({ replyStats: { days: 7, since: '2026-12-09T10:00', count } }) });
     expect(screen.getByText('新しい返信（直近7日）')).toBeInTheDocument();
-    const link = screen.getByRole('link', { name: '新しい返信を活動履歴で見る' });
+    const link = screen.getByRole('link', { name: `新しい返信 ${count} 件を活動履歴で見る` });
     expect(link).toHaveTextContent(`${count} 件`);
     expect(link).toHaveAttribute('href', '/activities');
     if (colour) expect(link).toHaveStyle({ color: colour });

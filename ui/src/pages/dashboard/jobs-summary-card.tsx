@@ -30,6 +30,7 @@ export function JobsSummaryCard() {
               </Badge>
             </Group>
             <Progress
+              aria-label={`${j.condition} の進み具合`}
               size="xs"
               mt={4}
               value={(j.processed / Math.max(1, j.total)) * 100}
