@@ -7,6 +7,7 @@ import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { areaTests } from './areas.mjs';
 import { breakerTests } from './breaker.mjs';
+import { accessibilityFindings } from './accessibility.mjs';
 import { check, expectVisible } from './checks.mjs';
 import { collectionTests } from './collect.mjs';
 import { evidenceTests } from './evidence.mjs';
@@ -138,6 +139,37 @@ test('screenshots of every page: wide and narrow, light and dark', async () => {
   }, { wide: kWideWindow });
 });
 
+test('every screen at 1366×768 and 1920×1080, light and dark: no serious or critical accessibility finding', async () => {
+  const demo = await server.json('/api/bootstrap');
+  const pages = [...kPages, [`/companies/${demo.companies[0].id}`, demo.companies[0].name], ['/setup', '初期設定']];
+  const findings = [];
+  await inEachLook((look) => openPage('/', look), async (page, { width, scheme }) => {
+    await expectVisible(heading(page, 'ダッシュボード'));
+    for (const [route, title] of pages) {
+      await page.goto(`${ui.origin}/#${route}`);
+      await expectVisible(heading(page, title));
+      const name = route === '/' ? 'dashboard' : route.slice(1).replace(/\/.*/, '-detail');
+      await shoot(page, `${name}-${width}-${scheme}`);
+      for (const line of await accessibilityFindings(page)) findings.push(`${route} ${width}px ${scheme}: ${line}`);
+    }
+  }, { wide: { width: 1920, height: 1080 }, narrow: { width: 1366, height: 768 } });
+  check(findings.length === 0, findings.join('\n  '));
+});
+
+test('at 1366×768 the company list shows its warnings and phone column without scrolling sideways', async () => {
+  const page = await openPage('/companies', { width: 1366, height: 768 });
+  await expectVisible(heading(page, '企業一覧'));
+  const rows = page.getByTestId('company-rows');
+  const [scroll, client] = await rows.evaluate((el) => [el.scrollWidth, el.clientWidth]);
+  check(scroll <= client, `the table is ${scroll} px in a ${client} px box`);
+  await expectVisible(page.getByRole('columnheader', { name: '電話' }));
+  await expectVisible(rows.getByRole('img', { name: /営業お断り|配信停止|架電NG/ }).first());
+  await page.getByRole('button', { name: '次回架電' }).click();
+  check((await page.getByRole('columnheader', { name: '次回架電' }).getAttribute('aria-sort')) === 'ascending', 'not sorted');
+  await shoot(page, 'companies-sorted-1366-light');
+  await page.close();
+});
+
 test('an unknown route goes to the dashboard', async () => {
   const page = await openPage('/no/such/page');
   await expectVisible(heading(page, 'ダッシュボード'));
@@ -183,10 +215,15 @@ test('the switch changes between light and dark and the choice stays', async () 
   await page.close();
 });
 
-test('the setup banner opens the wizard, and the wizard has no frame', async () => {
+test('the setup banner names the first gap in one line and opens the wizard, which has no frame', async () => {
   const page = await openPage('/');
   await expectVisible(heading(page, 'ダッシュボード'));
-  await page.getByRole('button', { name: '初期設定を開く' }).click();
+  const banner = page.getByRole('status').filter({ hasText: '初期設定を開く' });
+  // The demonstration account has no search key.
+  await expectVisible(banner.getByText(/^企業を探す検索: 未登録 — .*（ほか \d+ 件）$/));
+  const { height } = await banner.boundingBox();
+  check(height < 48, `the banner is ${height} px high`);
+  await banner.getByRole('link', { name: '初期設定を開く' }).click();
   await expectVisible(heading(page, '初期設定'));
   check((await page.getByRole('navigation').count()) === 0, 'the frame is shown around the wizard');
   await page.close();

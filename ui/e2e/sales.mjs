@@ -90,6 +90,8 @@ export function registerSalesTests({ test, openPage, server, shots }) {
     await page.getByRole('button', { name: '承認して送信予約' }).first().click();
     const dialog = page.getByRole('dialog', { name: '承認して送信予約' });
     await expectVisible(dialog);
+    // The demonstration account has no sending account: approving is allowed, and said not to send.
+    await expectVisible(dialog.getByText('メール送信: 未登録 — 承認したメールは送信されません'));
     await shot(page, 'sales-approve-dialog');
     await dialog.getByRole('button', { name: '承認する' }).click();
     await expectVisible(page.getByText('承認して送信予約しました'));

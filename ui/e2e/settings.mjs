@@ -3,11 +3,15 @@
 // services and real SMTP and IMAP servers for the mail account.
 import { check } from './checks.mjs';
 import { kFakeKeys } from './fakes.mjs';
-import { sleep } from './harness.mjs';
+import { freePort, sleep } from './harness.mjs';
 import { localStamp, shownStamp } from './local-time.mjs';
 import { kMailPassword, kMailUser } from './mail-servers.mjs';
 import { heading, inEachLook, screenshots } from './screens.mjs';
+import { checkAccessibility } from './accessibility.mjs';
 import { Stack } from './stack.mjs';
+
+/** The office laptop the first hour is tried on. */
+const kOfficeLaptop = { width: 1366, height: 768 };
 
 const kCompany = 'テスト商事株式会社';
 const kCompanyDomain = 'osaka-test-shoji.co.jp';
@@ -38,17 +42,19 @@ export function settingsTests({ test, context, binary, dist, shots }) {
     check(!start.setupDone && start.companies.length === 0 && start.profiles.length === 0, 'the data folder is not empty');
   });
 
-  test('settings: the wizard runs from the banner to the end and the banner is gone', async () => {
-    const page = await stack.openPage('/');
-    await page.getByText('初期設定が完了していません').waitFor();
-    await page.getByRole('button', { name: '初期設定を開く' }).click();
+  test('settings: the wizard at 1366×768 runs from the banner to the end, a failing mail account named on its last screen', async () => {
+    const page = await stack.openPage('/', kOfficeLaptop);
+    const banner = page.getByRole('status').filter({ hasText: '初期設定を開く' });
+    await banner.getByText(/^会社情報: 未入力 — /).waitFor();
+    await checkAccessibility(page, 'banner on an empty account');
+    await banner.getByRole('link', { name: '初期設定を開く' }).click();
     await heading(page, '初期設定').waitFor();
     const next = page.getByRole('button', { name: '次へ' });
 
     await page.getByLabel('会社名').fill('株式会社サンプル会計');
     await page.getByLabel('あなたのお名前（活動履歴・架電記録の担当者に表示）').fill('山田 太郎');
-    await page.getByLabel('住所（メールの送信者表示に使用）').fill('兵庫県神戸市中央区1-2-3');
-    await page.getByLabel('電話番号').fill('078-000-0000');
+    await page.getByLabel('住所（メールの送信者表示に使用）').fill('東京都渋谷区道玄坂1-2-3');
+    await page.getByLabel('電話番号').fill('03-0000-0000');
     await page.getByLabel('問い合わせ用メール').fill('info@sample-kaikei.example.jp');
     await shoot(page, 'setup-company');
     await next.click();
@@ -84,12 +90,33 @@ export function settingsTests({ test, context, binary, dist, shots }) {
     await shoot(page, 'setup-nta-pending');
     await next.click();
 
+    // First an account whose server does not answer: the wizard's last screen names it.
     const { mail } = stack;
+    await page.getByLabel('メールサービス').click();
+    await page.getByRole('option', { name: 'その他（手入力）' }).click();
+    await page.getByLabel('SMTPサーバー').fill('127.0.0.1');
+    await page.getByLabel('ポート').fill(String(await freePort()));
+    await page.getByLabel('ユーザー名', { exact: true }).fill(kMailUser);
+    await page.getByLabel('パスワード', { exact: true }).fill(kMailPassword);
+    await page.getByLabel('送信元アドレス').fill('sales@sample-kaikei.example.jp');
+    await saveKey.click();
+    await statusBadge(page, 'エラー').waitFor({ timeout: 30000 });
+    await next.click();
+    await page.getByLabel('サービス名').fill('クラウド記帳代行');
+    await next.click();
+    const failed = page.getByText(/^メール送信: 接続できません（[A-Za-z]+）— 承認したメールは送信されません$/);
+    await failed.waitFor();
+    await page.getByText('まだ使えない機能があります').waitFor();
+    await checkAccessibility(page, 'wizard summary with a failed mail account');
+    await shoot(page, 'setup-summary-mail-failed-1366-light');
+    await page.getByRole('button', { name: 'メール送信を設定する' }).click();
+
     await page.getByLabel('SMTPサーバー').fill(mail.smtpHost);
     await page.getByLabel('ポート').fill(String(mail.smtpPort));
     await page.getByLabel('ユーザー名', { exact: true }).fill(kMailUser);
     await page.getByLabel('パスワード', { exact: true }).fill(kMailPassword);
     await page.getByLabel('送信元アドレス').fill('sales@sample-kaikei.example.jp');
+    await page.getByRole('button', { name: /詳細設定/ }).click();
     await page.getByLabel('受信サーバー（IMAP・任意）').fill(mail.imapHost);
     await saveKey.click();
     await statusBadge(page, '接続OK').waitFor({ timeout: 20000 });
@@ -103,10 +130,11 @@ export function settingsTests({ test, context, binary, dist, shots }) {
     await page.getByLabel('次のアクション（CTA）').fill('15分のオンライン面談');
     await next.click();
     await page.getByText('初期設定が完了しました').waitFor();
+    check((await failed.count()) === 0, 'the mail account is still named as failing');
     await shoot(page, 'setup-done');
     await page.getByRole('button', { name: 'はじめる' }).click();
     await heading(page, 'ダッシュボード').waitFor();
-    await page.getByText('初期設定が完了していません').waitFor({ state: 'detached' });
+    await page.getByRole('status').filter({ hasText: '初期設定を開く' }).waitFor({ state: 'detached' });
     await shoot(page, 'setup-banner-gone');
 
     const after = await snapshot();
@@ -214,7 +242,8 @@ export function settingsTests({ test, context, binary, dist, shots }) {
 
     await stack.goto(page, '/companies');
     const row = page.getByRole('row').filter({ hasText: kCompany });
-    await row.getByText('配信停止', { exact: true }).waitFor();
+    // The warning is an icon named 配信停止 beside the company name.
+    await row.getByRole('img', { name: '配信停止' }).waitFor();
     await shoot(page, 'companies-suppressed', { fullPage: true });
 
     await stack.goto(page, '/suppressions');
@@ -222,7 +251,7 @@ export function settingsTests({ test, context, binary, dist, shots }) {
     await page.getByRole('row').filter({ hasText: kCompanyDomain }).waitFor({ state: 'detached' });
     await stack.goto(page, '/companies');
     await row.waitFor();
-    check((await row.getByText('配信停止', { exact: true }).count()) === 0, 'the warning stayed after the removal');
+    check((await row.getByRole('img', { name: '配信停止' }).count()) === 0, 'the warning stayed after the removal');
     check((await snapshot()).suppressions.length === 0, 'the suppression is still stored');
     await page.close();
   });

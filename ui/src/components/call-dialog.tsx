@@ -1,23 +1,51 @@
-import { Badge, Button, Group, Modal, Select, Stack, Text, TextInput, Textarea } from '@mantine/core';
-import { useState } from 'react';
+import { Badge, Button, Divider, Drawer, Group, Select, Stack, Text, Textarea, Title } from '@mantine/core';
+import { useMemo, useState } from 'react';
 import type { Company } from '../api/types';
 import { callNumbersOf } from '../lib/call-list';
 import { companyWarnings } from '../lib/company-warnings';
+import { nextCallChoices } from '../lib/next-call-choices';
 import { isNgResult, kCallResults } from '../lib/words';
 import { useStore } from '../store/store-context';
+import { AnalysisPanel } from './analysis-panel';
+import { DateTextInput } from './date-text-input';
 
 interface Props {
   company: Company | null;
   onClose(): void;
+  /** Off where the page beside the panel already shows the analysis and talk script. */
+  withScript?: boolean;
 }
 
-/** Records a call to a company; opened from the detail, the call list and the dashboard. */
-export function CallDialog({ company, onClose }: Props) {
+/**
+ * Records a call to a company, in a side panel without a backdrop so that what to say stays in
+ * view during the call; opened from the detail, the call list and the dashboard.
+ */
+export function CallDialog({ company, onClose, withScript = true }: Props) {
   return (
-    <Modal opened={company !== null} onClose={onClose} size="lg" title={company ? `架電記録：${company.name}` : ''}>
+    <Drawer
+      opened={company !== null}
+      onClose={onClose}
+      position="right"
+      size={460}
+      withOverlay={false}
+      lockScroll={false}
+      closeOnClickOutside={false}
+      shadow="xl"
+      title={company ? `架電記録：${company.name}` : ''}
+      styles={{ title: { fontWeight: 700 } }}
+    >
       {/* Keyed by company so each opening starts from empty fields. */}
       {company && <CallForm key={company.id} company={company} onDone={onClose} />}
-    </Modal>
+      {company && withScript && (
+        <>
+          <Divider my="md" />
+          <Title order={5} mb="xs">
+            架電メモ
+          </Title>
+          <AnalysisPanel company={company} />
+        </>
+      )}
+    </Drawer>
   );
 }
 
@@ -30,6 +58,8 @@ function CallForm({ company, onDone }: { company: Company; onDone(): void }) {
   const [nextAt, setNextAt] = useState('');
   const [busy, setBusy] = useState(false);
   const callNg = companyWarnings(company, suppressions).callNg;
+  // Fixed when the panel opens, so the choices do not move while it is in use.
+  const choices = useMemo(() => nextCallChoices(new Date()), []);
 
   async function submit() {
     if (!result) return;
@@ -74,13 +104,20 @@ function CallForm({ company, onDone }: { company: Company; onDone(): void }) {
         value={note}
         onChange={(e) => setNote(e.currentTarget.value)}
       />
-      <TextInput
-        type="datetime-local"
-        label="次回の架電予定"
-        description="空欄なら再架電リストに載りません"
-        value={nextAt}
-        onChange={(e) => setNextAt(e.currentTarget.value)}
-      />
+      <DateTextInput withTime label="次回の架電予定" description="空欄なら再架電リストに載りません" value={nextAt} onChange={setNextAt} />
+      <Group gap={6} role="group" aria-label="次回の架電予定をすぐ選ぶ">
+        {choices.map((c) => (
+          <Button
+            key={c.label}
+            size="compact-sm"
+            variant={nextAt === c.value ? 'filled' : 'light'}
+            aria-pressed={nextAt === c.value}
+            onClick={() => setNextAt(c.value)}
+          >
+            {c.label}
+          </Button>
+        ))}
+      </Group>
       <Group justify="flex-end" mt="sm">
         <Button variant="default" onClick={onDone}>
           キャンセル

@@ -3,7 +3,7 @@ import userEvent from '@testing-library/user-event';
 import { describe, expect, it } from 'vitest';
 import { todayText } from '../lib/format-time';
 import { renderApp } from '../test/render-app';
-import { company, job, message, snapshot } from '../test/snapshot-fixture';
+import { company, job, message, readyAccount, snapshot } from '../test/snapshot-fixture';
 
 // A navigation item's name is its label and its badge count; other links ("リード収集へ") differ.
 const item = (label: string) => screen.getByRole('link', { name: new RegExp(`^${label}(?!へ)`) });
@@ -44,18 +44,34 @@ describe('navigation', () => {
 });
 
 describe('header and banner', () => {
-  it('the setup banner shows while setup is not done and opens the wizard', async () => {
+  it.each([
+    { name: 'wizard not finished, all working', over: { setupDone: false, ...readyAccount() }, line: '初期設定が完了していません', to: '/setup' },
+    {
+      name: 'mail account failing',
+      over: readyAccount({ smtp: { status: 'エラー', message: '接続できません: HostNotFoundError' } }),
+      line: 'メール送信: 接続できません（HostNotFound）— 承認したメールは送信されません',
+      to: '/setup?step=4',
+    },
+    {
+      name: 'two gaps',
+      over: readyAccount({ serper: { status: '未設定' }, smtp: { status: '未設定' } }),
+      line: '企業を探す検索: 未登録 — マップ検索・ニュースで企業を集められません（ほか 1 件）',
+      to: '/setup?step=1',
+    },
+  ])('the banner is one line naming the first gap and linking to its step: $name', async ({ over, line, to }) => {
     const user = userEvent.setup();
-    renderApp({ initial: snapshot({ setupDone: false }) });
-    expect(screen.getByText('初期設定が完了していません')).toBeInTheDocument();
-    await user.click(screen.getByRole('button', { name: '初期設定を開く' }));
+    renderApp({ initial: snapshot(over) });
+    const banner = screen.getByRole('status');
+    expect(within(banner).getByText(line)).toBeInTheDocument();
+    expect(within(banner).getByRole('link', { name: '初期設定を開く' })).toHaveAttribute('href', to);
+    await user.click(within(banner).getByRole('link', { name: '初期設定を開く' }));
     expect(screen.getByRole('heading', { name: '初期設定' })).toBeInTheDocument();
     expect(screen.queryByRole('link', { name: '企業一覧' })).not.toBeInTheDocument();
   });
 
-  it('no banner once setup is done', () => {
-    renderApp({ initial: snapshot({ setupDone: true }) });
-    expect(screen.queryByText('初期設定が完了していません')).not.toBeInTheDocument();
+  it('no banner once setup is done and everything required works; the optional registry data may be missing', () => {
+    renderApp({ initial: snapshot({ setupDone: true, ...readyAccount({ nta: { status: '未設定' } }) }) });
+    expect(screen.queryByRole('status')).not.toBeInTheDocument();
   });
 
   it("the cost button sums this month's usage in whole yen", () => {

@@ -1,20 +1,38 @@
-import { Alert, Button } from '@mantine/core';
+import { Anchor, Group, Paper, Text } from '@mantine/core';
 import { IconAlertTriangle } from '@tabler/icons-react';
-import { useNavigate } from 'react-router';
+import { Link } from 'react-router';
+import { factsOf, itemLine, requiredGaps } from '../lib/setup-gaps';
 import { useStore } from '../store/store-context';
 
+/**
+ * One line naming the first required part that does not work and what that stops, linked to its
+ * wizard step; gone once everything required works and the wizard was finished.
+ */
 export function SetupBanner() {
-  const { setupDone } = useStore();
-  const navigate = useNavigate();
-  if (setupDone) return null;
+  const store = useStore();
+  const gaps = requiredGaps(factsOf(store));
+  if (store.setupDone && gaps.length === 0) return null;
+  const first = gaps[0];
   return (
-    <Alert color="yellow" title="初期設定が完了していません" icon={<IconAlertTriangle />} mb="lg">
-      検索API・Gemini・メール送信アカウントを登録すると、収集と文面作成が使えるようになります。
-      <div>
-        <Button size="xs" mt="xs" color="yellow" onClick={() => void navigate('/setup')}>
+    <Paper
+      role="status"
+      withBorder
+      px="sm"
+      py={6}
+      mb="md"
+      bg="var(--mantine-color-yellow-light)"
+      style={{ borderColor: 'var(--mantine-color-yellow-outline)' }}
+    >
+      <Group gap="xs" wrap="nowrap">
+        <IconAlertTriangle size={18} color="var(--mantine-color-yellow-filled)" aria-hidden style={{ flexShrink: 0 }} />
+        <Text size="sm" style={{ flex: 1, minWidth: 0 }} truncate="end">
+          {first ? itemLine(first) : '初期設定が完了していません'}
+          {gaps.length > 1 && `（ほか ${gaps.length - 1} 件）`}
+        </Text>
+        <Anchor component={Link} to={first ? `/setup?step=${first.step}` : '/setup'} size="sm" fw={700} style={{ whiteSpace: 'nowrap' }}>
           初期設定を開く
-        </Button>
-      </div>
-    </Alert>
+        </Anchor>
+      </Group>
+    </Paper>
   );
 }

@@ -69,7 +69,7 @@ function UpdatePanel({ offer }: { offer: UpdateOffer }) {
         </>
       ) : (
         <>
-          <Progress value={percent} animated />
+          <Progress value={percent} animated aria-label="ダウンロードの進み具合" />
           <Text size="xs">ダウンロード中… {percent}%（完了すると自動で再起動します）</Text>
         </>
       )}

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { company, suppression } from '../test/snapshot-fixture';
-import { callListOf, callNumbersOf, type CallWindow } from './call-list';
+import { callListOf, callNumbersOf, daysOverdue, type CallWindow } from './call-list';
 
 const today = '2025-06-10';
 const phones = ['078-000-0000'];
@@ -37,4 +37,14 @@ it('callNumbersOf offers each number once, the company first, without blanks', (
     { id: 'p3', companyId: 'c1', name: '佐藤', department: '', title: '', phone: '', email: '', note: '', createdAt: '' },
   ];
   expect(callNumbersOf({ phones: ['078-111', '078-111', ''], contacts })).toEqual(['078-111', '090-222']);
+});
+
+describe('daysOverdue', () => {
+  it.each([
+    ['2025-12-14T15:00', '2025-12-18', 4],
+    ['2025-12-18T09:00', '2025-12-18', 0],
+    ['2025-12-20T09:00', '2025-12-18', 0],
+    ['2025-02-27T10:00', '2025-03-02', 3],
+    ['', '2025-12-18', 0],
+  ])('%s on %s: %i', (at, today, days) => expect(daysOverdue(at, today)).toBe(days));
 });

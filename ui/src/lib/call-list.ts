@@ -46,3 +46,13 @@ export function callNumbersOf(company: Pick<Company, 'phones' | 'contacts'>): st
   const numbers = [...company.phones, ...company.contacts.map((c) => c.phone)].map((n) => n.trim());
   return [...new Set(numbers.filter((n) => n !== ''))];
 }
+
+/** Whole days a planned call is past its date; 0 for today or later. */
+export function daysOverdue(nextCallAt: string, today: string): number {
+  if (nextCallAt === '') return 0;
+  const day = (text: string) => {
+    const [y, m, d] = text.slice(0, 10).split('-').map(Number);
+    return Date.UTC(y!, m! - 1, d!) / 86_400_000;
+  };
+  return Math.max(0, day(today) - day(nextCallAt));
+}

@@ -30,6 +30,8 @@ describe('filterCompanies', () => {
   });
 });
 
-it('industriesOf lists each industry once in snapshot order, without blanks', () => {
-  expect(industriesOf([...companies, company({ id: 'x', industry: '' })])).toEqual(['製造業', '卸売業']);
+it('industriesOf lists each industry once in snapshot order; none and a legal form are one 業種不明', () => {
+  const unknown = [company({ id: 'x', industry: '' }), company({ id: 'y', industry: '株式会社', source: '国税庁API' })];
+  expect(industriesOf([...companies, ...unknown])).toEqual(['製造業', '卸売業', '業種不明']);
+  expect(filterCompanies(unknown, [], { ...kNoFilter, industry: '業種不明' }).map((c) => c.id)).toEqual(['x', 'y']);
 });

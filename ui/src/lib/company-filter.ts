@@ -1,4 +1,5 @@
 import type { Company, Suppression } from '../api/types';
+import { industryText } from './company-industry';
 import { companyWarnings } from './company-warnings';
 
 export const kUnassigned = '未割当';
@@ -56,16 +57,16 @@ export function filterCompanies(
     (c) =>
       (f.text === '' || searchTextOf(c).includes(f.text)) &&
       (statuses === null || statuses.has(c.status)) &&
-      (f.industry === null || c.industry === f.industry) &&
+      (f.industry === null || industryText(c.industry) === f.industry) &&
       (f.source === null || c.source === f.source) &&
       (f.owner === null || c.owner === (f.owner === kUnassigned ? '' : f.owner)) &&
       (f.warning === null || passesWarning(c, suppressions, f.warning)),
   );
 }
 
-/** The distinct non-empty industries, in the order they first appear. */
+/** The distinct industries as shown, in the order they first appear. */
 export function industriesOf(companies: readonly Company[]): string[] {
   const seen = new Set<string>();
-  for (const c of companies) if (c.industry) seen.add(c.industry);
+  for (const c of companies) seen.add(industryText(c.industry));
   return [...seen];
 }

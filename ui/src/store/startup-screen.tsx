@@ -1,7 +1,7 @@
 import { Center, Loader, Stack, Text } from '@mantine/core';
 
 export const kStartupFailed =
-  'アプリ内のサーバーが起動しませんでした。アプリを再起動してください。続く場合は販売元にお問い合わせください。';
+  'アプリ内のサーバーが起動しませんでした。アプリを再起動してください。続く場合は Kovanta の提供元にお問い合わせください。';
 
 /** What the page shows until the first snapshot has arrived. */
 export function StartupScreen({ failed }: { failed: boolean }) {

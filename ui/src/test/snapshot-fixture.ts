@@ -1,4 +1,4 @@
-import type { Company, Job, Message, Snapshot, Suppression } from '../api/types';
+import type { Company, Job, Message, Profile, Service, Snapshot, Suppression } from '../api/types';
 
 export function company(over: Partial<Company> = {}): Company {
   return {
@@ -27,6 +27,30 @@ export function job(over: Partial<Job> = {}): Job {
 
 export function suppression(over: Partial<Suppression> = {}): Suppression {
   return { id: 's1', kind: 'メールアドレス', value: '', reason: '手動登録', at: '', user: '', ...over };
+}
+
+export function service(key: string, over: Partial<Service> = {}): Service {
+  return {
+    key, name: key, purpose: '', required: false, guideUrl: '', configured: false, maskedKey: '', lastCheckedAt: '',
+    status: '未設定', message: '', oauth: key === 'gmail' || key === 'm365', available: true, ...over,
+  };
+}
+
+export function profile(over: Partial<Profile> = {}): Profile {
+  return {
+    id: 'p1', name: '記帳代行', serviceName: '記帳代行', target: '', strengths: [], cta: '', tone: '丁寧かつ簡潔',
+    signature: '', active: true, ...over,
+  };
+}
+
+/** An account whose required set-up all works, but for the services given in `over`. */
+export function readyAccount(over: Record<string, Partial<Service>> = {}): Partial<Snapshot> {
+  const connected = { configured: true, status: '接続OK' };
+  return {
+    tenant: { name: '株式会社サンプル', address: '東京都渋谷区道玄坂1-2-3', phone: '03-0000-0000', email: '' },
+    profiles: [profile()],
+    services: ['serper', 'gemini', 'nta', 'smtp'].map((key) => service(key, { ...connected, ...over[key] })),
+  };
 }
 
 export function snapshot(over: Partial<Snapshot> = {}): Snapshot {

@@ -32,6 +32,10 @@ export function ActivityList({ rows }: { rows: readonly PreparedActivity[] }) {
       ref={parent}
       style={{ height: 'calc(100dvh - 280px)', minHeight: 360, overflowY: 'auto' }}
       data-testid="activity-list"
+      // The history has no links of its own: the box itself takes the focus so the keys scroll it.
+      tabIndex={0}
+      role="region"
+      aria-label="活動の一覧"
     >
       <div style={{ height: virtual.getTotalSize(), position: 'relative' }}>
         {virtual.getVirtualItems().map((item) => (

@@ -4,6 +4,7 @@ import { Link } from 'react-router';
 import type { CallLog, Company } from '../../api/types';
 import { AnalysisPanel } from '../../components/analysis-panel';
 import { formatTime } from '../../lib/format-time';
+import { industryText } from '../../lib/company-industry';
 
 interface Props {
   company: Company;
@@ -22,7 +23,7 @@ export function CallMemoPane({ company: c, latest, onCall }: Props) {
               {c.name}
             </Anchor>
             <Text size="sm" c="dimmed" style={{ overflowWrap: 'anywhere' }}>
-              {c.industry} ・ {c.address}
+              {industryText(c.industry)} ・ {c.address}
             </Text>
           </div>
           <Button leftSection={<IconPhone size={16} />} onClick={onCall} style={{ flexShrink: 0 }}>

@@ -4,6 +4,7 @@ import { StatusBadge } from '../../components/status-badge';
 import { WarningBadges } from '../../components/warning-badges';
 import { formatTime } from '../../lib/format-time';
 import { localMinute } from '../../lib/next-send-slot';
+import { moveFocusByArrows } from '../../lib/arrow-keys';
 
 interface Props {
   rows: readonly Company[];
@@ -27,15 +28,21 @@ export function CallTable({ rows, latest, chosenId, onChoose, onCall }: Props) {
             <Table.Th w={80} />
           </Table.Tr>
         </Table.Thead>
-        <Table.Tbody>
+        <Table.Tbody
+          onKeyDown={(e) => {
+            const row = moveFocusByArrows(e, 'tr[data-company-id]');
+            if (row?.dataset.companyId) onChoose(row.dataset.companyId);
+          }}
+        >
           {rows.map((c) => {
             const last = latest.get(c.id);
             const overdue = c.nextCallAt !== '' && c.nextCallAt < now;
             return (
               <Table.Tr
                 key={c.id}
+                data-company-id={c.id}
                 onClick={() => onChoose(c.id)}
-                // Rows are chosen from the keyboard as well: Tab to a row, Enter or Space.
+                // Rows are chosen from the keyboard as well: Tab to a row, Enter or Space, or the arrows.
                 tabIndex={0}
                 onKeyDown={(e) => {
                   if (e.target === e.currentTarget && (e.key === 'Enter' || e.key === ' ')) {

@@ -47,4 +47,12 @@ it('a row is chosen from the keyboard too', async () => {
   await userEvent.keyboard('{Enter}');
   expect(screen.getByRole('link', { name: '予定社' })).toBeInTheDocument();
   expect(screen.queryByRole('link', { name: '期限社' })).not.toBeInTheDocument();
+  // The arrows move the focus and the choice together.
+  await userEvent.keyboard('{ArrowUp}');
+  expect(screen.getAllByRole('row')[1]).toHaveFocus();
+  expect(screen.getByRole('link', { name: '期限社' })).toBeInTheDocument();
+  await userEvent.keyboard('{ArrowUp}');
+  expect(screen.getAllByRole('row')[1]).toHaveFocus();
+  await userEvent.keyboard('{End}');
+  expect(screen.getByRole('link', { name: '予定社' })).toBeInTheDocument();
 });

@@ -1,6 +1,6 @@
 import { screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
-import { describe, expect, it } from 'vitest';
+import { beforeEach, describe, expect, it } from 'vitest';
 import type { Snapshot } from '../../api/types';
 import { fakeFetch, json, path } from '../../test/fake-fetch';
 import { withTallElements } from '../../test/layout';
@@ -87,10 +87,78 @@ describe('selection', () => {
   });
 });
 
+it('the arrow keys move between the companies of the list', async () => {
+  renderApp({ route: '/companies', initial: state });
+  screen.getByRole('link', { name: '神戸精工' }).focus();
+  await userEvent.keyboard('{ArrowDown}');
+  expect(screen.getByRole('link', { name: '大阪商事' })).toHaveFocus();
+  await userEvent.keyboard('{End}');
+  expect(screen.getByRole('link', { name: '京都ラボ' })).toHaveFocus();
+  await userEvent.keyboard('{ArrowUp}');
+  expect(screen.getByRole('link', { name: '大阪商事' })).toHaveFocus();
+});
+
 it('renders only the rows in view of a long list', () => {
   const many = Array.from({ length: 5000 }, (_, i) => company({ id: `c${i}`, name: `会社${i}` }));
   renderApp({ route: '/companies', initial: { ...state, companies: many } as Snapshot });
   expect(screen.getByText('5000 / 5000 社')).toBeInTheDocument();
   const rendered = within(screen.getByTestId('company-rows')).getAllByRole('row').length;
   expect(rendered).toBeLessThan(120);
+});
+
+describe('columns', () => {
+  beforeEach(() => localStorage.clear());
+  const row = (name: string) => screen.getByRole('checkbox', { name: `${name} を選択` }).closest('tr')!;
+  const headers = () => screen.getAllByRole('columnheader').map((th) => th.textContent);
+
+  it('shows warnings as named icons beside the name, the first phone, and 業種不明 for a legal form', () => {
+    const marked = [
+      company({ id: 'a', name: '停止商事', unsubscribed: true, salesRefusal: '営業お断り', phones: ['03-1111-2222', '03-3333-4444'] }),
+      company({ id: 'b', name: '登記株式会社', industry: '株式会社', source: '国税庁API' }),
+    ];
+    renderApp({ route: '/companies', initial: snapshot({ companies: marked }) });
+    const first = within(row('停止商事'));
+    expect(first.getByRole('img', { name: '配信停止' })).toBeInTheDocument();
+    expect(first.getByRole('img', { name: '営業お断り' })).toBeInTheDocument();
+    expect(first.getByText('03-1111-2222')).toBeInTheDocument();
+    expect(within(row('登記株式会社')).getByText('業種不明')).toBeInTheDocument();
+    expect(within(row('登記株式会社')).queryByRole('img')).not.toBeInTheDocument();
+  });
+
+  it('a header click sorts ascending, then descending, then back to the list order', async () => {
+    const three = [
+      company({ id: 'a', name: 'いろは商事', nextCallAt: '2025-06-03T10:00' }),
+      company({ id: 'b', name: 'あおば工業', nextCallAt: '' }),
+      company({ id: 'c', name: 'うみ食品', nextCallAt: '2025-06-01T15:00' }),
+    ];
+    renderApp({ route: '/companies', initial: snapshot({ companies: three }) });
+    const sortButton = () => screen.getByRole('button', { name: '次回架電' });
+    await userEvent.click(sortButton());
+    expect(rowNames()).toEqual(['うみ食品', 'いろは商事', 'あおば工業']);
+    expect(sortButton().closest('th')).toHaveAttribute('aria-sort', 'ascending');
+    await userEvent.click(sortButton());
+    expect(rowNames()).toEqual(['いろは商事', 'うみ食品', 'あおば工業']);
+    await userEvent.click(sortButton());
+    expect(rowNames()).toEqual(['いろは商事', 'あおば工業', 'うみ食品']);
+    expect(sortButton().closest('th')).not.toHaveAttribute('aria-sort');
+  });
+
+  it('the column chooser hides and adds columns, remembered for the same user only', async () => {
+    const { unmount } = renderApp({ route: '/companies', initial: state });
+    expect(headers()).toContain('電話');
+    expect(headers()).not.toContain('登録日');
+    await userEvent.click(screen.getByRole('button', { name: '表示する列' }));
+    const chooser = within(await screen.findByRole('group', { name: '表示する列', hidden: true }));
+    await userEvent.click(chooser.getByRole('checkbox', { name: '電話', hidden: true }));
+    await userEvent.click(chooser.getByRole('checkbox', { name: '登録日', hidden: true }));
+    expect(headers()).not.toContain('電話');
+    expect(headers()).toContain('登録日');
+    unmount();
+    renderApp({ route: '/companies', initial: state });
+    expect(headers()).not.toContain('電話');
+    unmount();
+    const other = snapshot({ companies, me: { ...state.me, name: '佐藤' } });
+    renderApp({ route: '/companies', initial: other });
+    expect(headers()).toContain('電話');
+  });
 });

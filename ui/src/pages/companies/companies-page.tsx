@@ -5,15 +5,20 @@ import { Link, useSearchParams } from 'react-router';
 import { ExportButton } from '../../components/export-button';
 import { PageHeader } from '../../components/page-header';
 import { filterCompanies, kNoFilter, type CompanyFilter } from '../../lib/company-filter';
+import { nextSort, sortCompanies, type CompanySort, type SortKey } from '../../lib/company-sort';
 import { useStore } from '../../store/store-context';
+import { ColumnChooser } from './column-chooser';
 import { CompaniesTable } from './companies-table';
 import { CompanyFilters } from './company-filters';
 import { JobResultsNote } from './job-results-note';
 import { SelectionBar } from './selection-bar';
+import { useShownColumns } from './use-shown-columns';
 
 export function CompaniesPage() {
-  const { companies, suppressions, users, jobs } = useStore();
+  const { companies, suppressions, users, jobs, currentUser } = useStore();
   const [filter, setFilter] = useState<CompanyFilter>(kNoFilter);
+  const [sort, setSort] = useState<CompanySort | null>(null);
+  const { columns, shownIds: shownColumns, toggle: toggleColumn } = useShownColumns(currentUser);
   const [selected, setSelected] = useState<ReadonlySet<string>>(new Set());
   // 「結果を見る」 of a collection job opens the list with ?job=<id>: only that job's companies.
   const [params, setParams] = useSearchParams();
@@ -23,7 +28,11 @@ export function CompaniesPage() {
     const ids = new Set(job.companyIds);
     return companies.filter((c) => ids.has(c.id));
   }, [companies, job]);
-  const shown = useMemo(() => filterCompanies(pool, suppressions, filter), [pool, suppressions, filter]);
+  const shown = useMemo(
+    () => sortCompanies(filterCompanies(pool, suppressions, filter), sort),
+    [pool, suppressions, filter, sort],
+  );
+  const sortBy = useCallback((key: SortKey) => setSort((old) => nextSort(old, key)), []);
   const shownIds = useMemo(() => shown.map((c) => c.id), [shown]);
   // A selection outlives filter changes; companies deleted meanwhile drop out of it.
   const selectedIds = useMemo(() => companies.filter((c) => selected.has(c.id)).map((c) => c.id), [companies, selected]);
@@ -56,6 +65,7 @@ export function CompaniesPage() {
               CSV取込・収集
             </Button>
             <ExportButton kind="companies" ids={shownIds} />
+            <ColumnChooser shownIds={shownColumns} onToggle={toggleColumn} />
           </>
         }
       />
@@ -64,6 +74,9 @@ export function CompaniesPage() {
       {selectedIds.length > 0 && <SelectionBar ids={selectedIds} onClear={clear} />}
       <CompaniesTable
         rows={shown}
+        columns={columns}
+        sort={sort}
+        onSort={sortBy}
         selected={selected}
         onToggle={toggle}
         onToggleAll={toggleAll}

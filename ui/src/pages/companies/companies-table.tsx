@@ -1,35 +1,49 @@
-import { Anchor, Checkbox, Table, Text } from '@mantine/core';
+import { Checkbox, Group, Table, Text, UnstyledButton } from '@mantine/core';
+import { IconArrowDown, IconArrowUp, IconArrowsSort } from '@tabler/icons-react';
 import { useVirtualizer } from '@tanstack/react-virtual';
 import { memo, useMemo, useRef } from 'react';
-import { Link } from 'react-router';
 import type { Company } from '../../api/types';
-import { StatusBadge } from '../../components/status-badge';
-import { WarningBadges } from '../../components/warning-badges';
-import { formatTime } from '../../lib/format-time';
+import { moveFocusByArrows } from '../../lib/arrow-keys';
+import type { CompanySort, SortKey } from '../../lib/company-sort';
+import type { CompanyColumn } from './company-columns';
 
 const kRowHeight = 60;
-const kColumns = [
-  { label: '企業名', width: 260 },
-  { label: '業種', width: 110 },
-  { label: 'きっかけ / 取得元', width: 160 },
-  { label: '連絡手段', width: 215 },
-  { label: 'ステータス', width: 110 },
-  { label: '担当', width: 90 },
-  { label: '次回架電', width: 90 },
-  { label: '警告', width: 150 },
-];
-const kOneLine = { whiteSpace: 'nowrap', overflow: 'hidden', textOverflow: 'ellipsis' } as const;
+const kCheckWidth = 40;
 
 interface Props {
   rows: readonly Company[];
+  columns: readonly CompanyColumn[];
+  sort: CompanySort | null;
+  onSort(key: SortKey): void;
   selected: ReadonlySet<string>;
   onToggle(id: string): void;
   onToggleAll(): void;
   emptyText: string;
 }
 
+function SortHeader({ column, sort, onSort }: { column: CompanyColumn; sort: CompanySort | null; onSort(key: SortKey): void }) {
+  const key = column.sort;
+  const active = key !== undefined && sort?.key === key;
+  const ariaSort = active ? (sort.descending ? 'descending' : 'ascending') : undefined;
+  const Icon = !active ? IconArrowsSort : sort.descending ? IconArrowDown : IconArrowUp;
+  return (
+    <Table.Th w={column.width} aria-sort={ariaSort}>
+      {key === undefined ? (
+        column.label
+      ) : (
+        <UnstyledButton onClick={() => onSort(key)} fw={700} fz="sm">
+          <Group gap={4} wrap="nowrap">
+            {column.label}
+            <Icon size={14} aria-hidden opacity={active ? 1 : 0.5} />
+          </Group>
+        </UnstyledButton>
+      )}
+    </Table.Th>
+  );
+}
+
 /** The shown companies; only the rows in view are rendered, so 10,000 scroll like 100. */
-export function CompaniesTable({ rows, selected, onToggle, onToggleAll, emptyText }: Props) {
+export function CompaniesTable({ rows, columns, sort, onSort, selected, onToggle, onToggleAll, emptyText }: Props) {
   const parent = useRef<HTMLDivElement>(null);
   const virtual = useVirtualizer({
     count: rows.length,
@@ -43,13 +57,20 @@ export function CompaniesTable({ rows, selected, onToggle, onToggleAll, emptyTex
   const all = rows.length > 0 && selectedShown === rows.length;
   const top = items[0]?.start ?? 0;
   const bottom = virtual.getTotalSize() - (items.at(-1)?.end ?? 0);
+  const width = columns.reduce((sum, c) => sum + c.width, kCheckWidth);
 
   return (
-    <div ref={parent} data-testid="company-rows" style={{ height: 'max(360px, calc(100vh - 300px))', overflow: 'auto' }}>
-      <Table stickyHeader miw={1100} layout="fixed" verticalSpacing={0} highlightOnHover>
+    <div
+      ref={parent}
+      data-testid="company-rows"
+      style={{ height: 'max(360px, calc(100vh - 250px))', overflow: 'auto' }}
+      // The arrows move between the rows' company links; the list renders the rows around the focus.
+      onKeyDown={(e) => void moveFocusByArrows(e, 'a[data-row-link]')}
+    >
+      <Table stickyHeader miw={width} layout="fixed" verticalSpacing={0} highlightOnHover>
         <Table.Thead>
           <Table.Tr>
-            <Table.Th w={40}>
+            <Table.Th w={kCheckWidth}>
               <Checkbox
                 aria-label="表示中の企業をすべて選択"
                 checked={all}
@@ -58,10 +79,8 @@ export function CompaniesTable({ rows, selected, onToggle, onToggleAll, emptyTex
                 onChange={onToggleAll}
               />
             </Table.Th>
-            {kColumns.map((c) => (
-              <Table.Th key={c.label} w={c.width}>
-                {c.label}
-              </Table.Th>
+            {columns.map((c) => (
+              <SortHeader key={c.id} column={c} sort={sort} onSort={onSort} />
             ))}
           </Table.Tr>
         </Table.Thead>
@@ -69,7 +88,7 @@ export function CompaniesTable({ rows, selected, onToggle, onToggleAll, emptyTex
           {top > 0 && <tr aria-hidden style={{ height: top }} />}
           {items.map((item) => {
             const c = rows[item.index]!;
-            return <CompanyRow key={c.id} company={c} selected={selected.has(c.id)} onToggle={onToggle} />;
+            return <CompanyRow key={c.id} company={c} columns={columns} selected={selected.has(c.id)} onToggle={onToggle} />;
           })}
           {bottom > 0 && <tr aria-hidden style={{ height: bottom }} />}
         </Table.Tbody>
@@ -85,10 +104,12 @@ export function CompaniesTable({ rows, selected, onToggle, onToggleAll, emptyTex
 
 const CompanyRow = memo(function CompanyRow({
   company: c,
+  columns,
   selected,
   onToggle,
 }: {
   company: Company;
+  columns: readonly CompanyColumn[];
   selected: boolean;
   onToggle(id: string): void;
 }) {
@@ -97,46 +118,9 @@ const CompanyRow = memo(function CompanyRow({
       <Table.Td>
         <Checkbox aria-label={`${c.name} を選択`} checked={selected} onChange={() => onToggle(c.id)} />
       </Table.Td>
-      <Table.Td>
-        <Anchor component={Link} to={`/companies/${c.id}`} fw={600} size="sm" display="block" style={kOneLine} title={c.name}>
-          {c.name}
-        </Anchor>
-        <Text size="xs" c="dimmed" style={kOneLine} title={c.address}>
-          {c.address}
-        </Text>
-      </Table.Td>
-      <Table.Td>
-        <Text size="sm" style={kOneLine} title={c.industry}>
-          {c.industry}
-        </Text>
-      </Table.Td>
-      <Table.Td>
-        <Text size="sm" style={kOneLine}>
-          {c.trigger || c.source}
-        </Text>
-        <Text size="xs" c="dimmed" style={kOneLine} title={c.sourceDetail}>
-          {c.sourceDetail}
-        </Text>
-      </Table.Td>
-      <Table.Td>
-        <Text size="sm" style={kOneLine}>
-          電話 <b>{c.phones.length}</b>・メール <b>{c.emails.length}</b>・フォーム <b>{c.forms.length}</b>
-        </Text>
-      </Table.Td>
-      <Table.Td>
-        <StatusBadge status={c.status} />
-      </Table.Td>
-      <Table.Td>
-        <Text size="sm" style={kOneLine}>
-          {c.owner || '—'}
-        </Text>
-      </Table.Td>
-      <Table.Td>
-        <Text size="sm">{formatTime(c.nextCallAt, 'M/D HH:mm')}</Text>
-      </Table.Td>
-      <Table.Td>
-        <WarningBadges company={c} />
-      </Table.Td>
+      {columns.map((column) => (
+        <Table.Td key={column.id}>{column.cell(c)}</Table.Td>
+      ))}
     </Table.Tr>
   );
 });

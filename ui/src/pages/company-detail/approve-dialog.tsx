@@ -1,6 +1,7 @@
 import { Button, Group, Modal, Text, TextInput } from '@mantine/core';
 import dayjs from 'dayjs';
 import { useState } from 'react';
+import { MailUnsentNotice } from '../../components/mail-unsent-notice';
 import { localMinute } from '../../lib/next-send-slot';
 import { showNotice } from '../../store/notify';
 import { useStore } from '../../store/store-context';
@@ -34,6 +35,7 @@ function ApproveForm({ messageId, onDone }: { messageId: string; onDone(): void 
 
   return (
     <>
+      <MailUnsentNotice />
       <TextInput
         type="datetime-local"
         label="送信予定日時（これ以降で最も早い送信枠に送ります）"

@@ -5,7 +5,7 @@ import type { Snapshot } from '../../api/types';
 import { fakeFetch, json, path } from '../../test/fake-fetch';
 import { openOptions, pickOption } from '../../test/pick-option';
 import { renderApp } from '../../test/render-app';
-import { company, message, snapshot, suppression } from '../../test/snapshot-fixture';
+import { company, message, readyAccount, snapshot, suppression } from '../../test/snapshot-fixture';
 
 const contact = { id: 'p1', companyId: 'c1', name: '山田 太郎', department: '総務部', title: '部長', phone: '078-111-2222', email: '', note: '', createdAt: '' };
 const base = company({ id: 'c1', name: '神戸精工', url: 'https://kobe.example', phones: ['078-111-2222', '078-111-2222'], contacts: [contact], salesRefusal: '営業のお電話はお断りします' });
@@ -116,6 +116,18 @@ describe('message cards', () => {
     await userEvent.click(screen.getByRole('button', { name: '保存' }));
     await waitFor(() => expect(calls).toHaveLength(2));
     expect(calls[0]).toMatchObject({ method: 'PATCH', body: { subject: 'ご提案', body: 'あいうえお' } });
+  });
+
+  it.each([
+    { name: 'failing', smtp: { status: 'エラー', message: '接続できません: HostNotFoundError' }, shown: true },
+    { name: 'connected', smtp: {}, shown: false },
+  ])('the approval dialog warns in red only while the sending account is not connected: $name', async ({ smtp, shown }) => {
+    const mail = message({ id: 'm1', companyId: 'c1', to: 'info@kobe.example', subject: 'ご提案', body: '本文' });
+    open({ ...readyAccount({ smtp }), messages: [mail], companies: [{ ...base, salesRefusal: '', contacts: [] }] });
+    await userEvent.click(screen.getByRole('button', { name: '承認して送信予約' }));
+    const dialog = within(await screen.findByRole('dialog'));
+    const notice = dialog.queryByText('メール送信: 接続できません（HostNotFound）— 承認したメールは送信されません');
+    expect(notice !== null).toBe(shown);
   });
 
   it('a form draft of an unsubscribed company: both buttons disabled and the notice', () => {

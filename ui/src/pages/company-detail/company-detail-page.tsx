@@ -16,6 +16,7 @@ import { ContactInfoCard } from './contact-info-card';
 import { ContactsCard } from './contacts-card';
 import { DetailActions } from './detail-actions';
 import { DetailTabs } from './detail-tabs';
+import { industryText } from '../../lib/company-industry';
 
 export function CompanyDetailPage() {
   const { id } = useParams();
@@ -48,7 +49,7 @@ function CompanyDetail({ company }: { company: Company }) {
       </Button>
       <PageHeader
         title={<span style={{ overflowWrap: 'anywhere' }}>{company.name}</span>}
-        description={<span style={{ overflowWrap: 'anywhere' }}>{`${company.industry} ・ ${company.address}`}</span>}
+        description={<span style={{ overflowWrap: 'anywhere' }}>{`${industryText(company.industry)} ・ ${company.address}`}</span>}
         actions={
           <DetailActions
             company={company}
@@ -102,7 +103,7 @@ function CompanyDetail({ company }: { company: Company }) {
           <DetailTabs company={company} canSend={warnings.canSend} onApprove={setApproving} />
         </Grid.Col>
       </Grid>
-      <CallDialog company={calling ? company : null} onClose={() => setCalling(false)} />
+      <CallDialog company={calling ? company : null} onClose={() => setCalling(false)} withScript={false} />
       <ClearRefusalDialog company={company} opened={clearing} onClose={() => setClearing(false)} />
       <ApproveDialog messageId={approving} onClose={() => setApproving(null)} />
     </>

@@ -51,7 +51,7 @@ export function DashboardPage() {
           value={`約 ${Math.round(figures.monthCost)} 円`}
           sub={
             <div data-testid="budget-bar" data-alert={bar.alert}>
-              <Progress value={bar.percent} color={bar.alert ? 'orange' : 'indigo'} size="sm" />
+              <Progress value={bar.percent} color={bar.alert ? 'orange' : 'indigo'} size="sm" aria-label="今月の予算の使用率" />
               <Group gap={4} mt={4}>
                 <Text size="xs" c="dimmed">
                   予算 {store.budget.monthlyJpy.toLocaleString('ja-JP')} 円 ・

@@ -11,6 +11,11 @@ export function JobsSummaryCard() {
     <Card withBorder>
       <CardTitle title="収集ジョブ" link={{ to: '/collect', label: 'リード収集へ' }} />
       <Stack gap="sm">
+        {jobs.length === 0 && (
+          <Text size="sm" c="dimmed">
+            収集ジョブはまだありません。「リード収集」で業種と地域を指定して始めると、進み具合がここに表示されます。
+          </Text>
+        )}
         {jobs.slice(0, 3).map((j) => (
           <div key={j.id}>
             <Group justify="space-between" wrap="nowrap" gap="xs">
@@ -25,6 +30,7 @@ export function JobsSummaryCard() {
               </Badge>
             </Group>
             <Progress
+              aria-label={`${j.condition} の進み具合`}
               size="xs"
               mt={4}
               value={(j.processed / Math.max(1, j.total)) * 100}

@@ -35,7 +35,7 @@ export function MailCard({ figures }: { figures: DashboardFigures }) {
           <Text fw={700}>
             {figures.sentToday} / {rules.perDay} 件
           </Text>
-          <Progress size="xs" mt={4} value={Math.min(100, (figures.sentToday / Math.max(1, rules.perDay)) * 100)} />
+          <Progress size="xs" mt={4} value={Math.min(100, (figures.sentToday / Math.max(1, rules.perDay)) * 100)} aria-label="1日の上限に対する本日の送信数" />
         </Figure>
         <Figure label="直近7日の送信済み">
           <Text fw={700}>{figures.sentLast7} 件</Text>
@@ -56,7 +56,7 @@ export function MailCard({ figures }: { figures: DashboardFigures }) {
           <IconMessageReply size={16} />
           <Text size="sm">新しい返信（直近{replyStats.days}日）</Text>
         </Group>
-        <Anchor component={Link} to="/activities" fw={700} c={replyStats.count > 0 ? 'teal' : undefined} aria-label="新しい返信を活動履歴で見る">
+        <Anchor component={Link} to="/activities" fw={700} c={replyStats.count > 0 ? 'teal' : undefined} aria-label={`新しい返信 ${replyStats.count} 件を活動履歴で見る`}>
           {replyStats.count} 件
         </Anchor>
       </Group>

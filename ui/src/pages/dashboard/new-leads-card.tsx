@@ -9,6 +9,11 @@ export function NewLeadsCard({ companies }: { companies: Company[] }) {
     <Card withBorder>
       <CardTitle title="新着リード" />
       <Stack gap={6}>
+        {companies.length === 0 && (
+          <Text size="sm" c="dimmed">
+            この3日間に加わった企業はありません。収集や CSV 取込で加わった企業がここに表示されます。
+          </Text>
+        )}
         {companies.slice(0, 5).map((c) => (
           <div key={c.id}>
             <Group gap="xs">

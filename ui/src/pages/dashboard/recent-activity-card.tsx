@@ -1,4 +1,4 @@
-import { Card } from '@mantine/core';
+import { Card, Text } from '@mantine/core';
 import { ActivityTimeline } from '../../components/activity-timeline';
 import { useStore } from '../../store/store-context';
 import { CardTitle } from './card-title';
@@ -8,7 +8,13 @@ export function RecentActivityCard() {
   return (
     <Card withBorder>
       <CardTitle title="最近の活動" link={{ to: '/activities', label: 'すべて見る' }} />
-      <ActivityTimeline activities={activities.slice(0, 5)} showCompany />
+      {activities.length === 0 ? (
+        <Text size="sm" c="dimmed">
+          まだ活動はありません。架電の記録、メールの承認、収集などを行うと、ここに新しい順に表示されます。
+        </Text>
+      ) : (
+        <ActivityTimeline activities={activities.slice(0, 5)} showCompany />
+      )}
     </Card>
   );
 }

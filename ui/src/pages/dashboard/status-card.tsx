@@ -18,7 +18,7 @@ export function StatusCard({ callsLast7, appointmentsLast7 }: { callsLast7: numb
             <Box w={100}>
               <StatusBadge status={status} />
             </Box>
-            <Progress value={companies.length ? (count / companies.length) * 100 : 0} style={{ flex: 1 }} />
+            <Progress value={companies.length ? (count / companies.length) * 100 : 0} style={{ flex: 1 }} aria-label={`${status}の割合`} />
             <Text size="sm" w={40} ta="right">
               {count}
             </Text>

@@ -19,10 +19,13 @@ describe('reports page', () => {
     const user = userEvent.setup();
     renderApp({ route: '/reports', initial: snapshot() });
     const start = screen.getByLabelText('開始日');
-    expect(start).toHaveValue(`${todayText().slice(0, 8)}01`);
-    expect(screen.getByLabelText('終了日')).toHaveValue(todayText());
+    // Japanese order whatever the browser's locale.
+    expect(start).toHaveValue(`${todayText().slice(0, 8).replaceAll('-', '/')}01`);
+    expect(screen.getByLabelText('終了日')).toHaveValue(todayText().replaceAll('-', '/'));
     await user.clear(start);
-    await user.type(start, '2099-01-01');
+    await user.type(start, '2099-01-0');
+    expect(screen.getByText('2025/06/03 の形で入力してください')).toBeInTheDocument();
+    await user.type(start, '1');
     expect(screen.getByText('開始日は終了日より前にし、期間は1年以内にしてください。')).toBeInTheDocument();
     expect(screen.getByRole('radio', { name: '期間を指定' })).toBeChecked();
     expect(screen.getByRole('button', { name: 'Excel で出力' })).toBeDisabled();

@@ -1,4 +1,4 @@
-import { Alert, Button, Card, Group, SegmentedControl, SimpleGrid, Stack, Text, TextInput } from '@mantine/core';
+import { Alert, Button, Card, Group, SegmentedControl, SimpleGrid, Stack, Text } from '@mantine/core';
 import { IconFileSpreadsheet, IconFileTypePdf } from '@tabler/icons-react';
 import { useState } from 'react';
 import { apiDownload } from '../../api/client';
@@ -9,6 +9,7 @@ import { messageOf } from '../../store/actions';
 import { showNotice } from '../../store/notify';
 import { useStore } from '../../store/store-context';
 import { kCustomPeriod, kPeriodLabels, periodDates, periodValid } from './report-period';
+import { DateTextInput } from '../../components/date-text-input';
 
 type Format = 'xlsx' | 'pdf';
 
@@ -56,8 +57,8 @@ export function ReportsPage() {
         <Stack>
           <SegmentedControl data={[...kPeriodLabels]} value={label} onChange={choose} fullWidth style={{ flexWrap: 'wrap' }} />
           <Group grow>
-            <TextInput label="開始日" type="date" value={dates.start} onChange={(e) => edit({ start: e.currentTarget.value })} />
-            <TextInput label="終了日" type="date" value={dates.end} onChange={(e) => edit({ end: e.currentTarget.value })} />
+            <DateTextInput label="開始日" value={dates.start} onChange={(start) => edit({ start })} />
+            <DateTextInput label="終了日" value={dates.end} onChange={(end) => edit({ end })} />
           </Group>
           {!valid && (
             <Alert color="orange" variant="light">

@@ -39,7 +39,7 @@ function KeyField({ service, onSaved }: { service: Service; onSaved: () => void 
     <Stack>
       <PasswordInput
         label="APIキー / ID"
-        description="暗号化して保存され、当社も閲覧できません"
+        description="暗号化して保存され、Kovanta の提供元も閲覧できません"
         value={value}
         onChange={(e) => setValue(e.currentTarget.value)}
         autoComplete="off"

@@ -38,7 +38,7 @@ export function OAuthRow({ service }: { service: Service }) {
           </Badge>
           {!service.available && (
             <Text c="dimmed" size="xs" mt={4}>
-              販売元の設定後に利用できます
+              Kovanta の提供元が連携の準備を済ませると利用できます
             </Text>
           )}
           {service.status === 'エラー' && service.message ? (

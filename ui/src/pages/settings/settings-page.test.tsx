@@ -53,7 +53,7 @@ describe('settings: outside services', () => {
     renderApp({ route: '/settings', initial: withOptions({}, { services: services({ gmail: over }) }) });
     const gmail = within(row('gmail'));
     expect(gmail.getByText(badge)).toBeInTheDocument();
-    expect(gmail.queryByText('販売元の設定後に利用できます') !== null).toBe(note);
+    expect(gmail.queryByText('Kovanta の提供元が連携の準備を済ませると利用できます') !== null).toBe(note);
     if (startDisabled === null) {
       expect(gmail.getByText(/連携が無効です/)).toBeInTheDocument();
       expect(gmail.getByRole('button', { name: '解除' })).toBeEnabled();
@@ -104,6 +104,8 @@ describe('settings: SMTP account form', () => {
     await user.click(within(row('smtp')).getByRole('button', { name: '登録' }));
     const dialog = within(await screen.findByRole('dialog'));
     const fill = async (label: string, value: string) => {
+      // The bounce mailbox fields sit in the folded advanced part.
+      if (!dialog.queryByLabelText(label, { selector: 'input' })) await user.click(dialog.getByRole('button', { name: /詳細設定/ }));
       const field = dialog.getByLabelText(label, { selector: 'input' });
       await user.clear(field);
       if (value) await user.type(field, value);

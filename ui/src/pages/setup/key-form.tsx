@@ -6,9 +6,19 @@ import { cleanKey } from '../../lib/input-checks';
 import { openExternal } from '../../shell/links';
 import { shellBridge } from '../../shell/bridge';
 import { useStore } from '../../store/store-context';
+import type { StepInfo } from './wizard-steps';
 
 /** One outside service's key with the steps to obtain it; a refused key stays in the field. */
-export function KeyForm({ service, steps, children }: { service: Service; steps: ReactNode[]; children?: ReactNode }) {
+interface Props {
+  service: Service;
+  /** What the step does, the heading. */
+  title: string;
+  info: StepInfo;
+  steps: ReactNode[];
+  children?: ReactNode;
+}
+
+export function KeyForm({ service, title, info, steps, children }: Props) {
   const { saveCredential } = useStore();
   const [value, setValue] = useState('');
   const [busy, setBusy] = useState(false);
@@ -23,7 +33,9 @@ export function KeyForm({ service, steps, children }: { service: Service; steps:
   return (
     <Stack gap="sm">
       <Group gap="xs">
-        <Text fw={700}>{service.name}</Text>
+        <Text fw={700} size="lg">
+          {title}
+        </Text>
         <CredentialBadge status={service.status} />
         {!service.required && (
           <Badge variant="outline" color="gray">
@@ -31,10 +43,11 @@ export function KeyForm({ service, steps, children }: { service: Service; steps:
           </Badge>
         )}
       </Group>
-      <Text size="sm">用途: {service.purpose}</Text>
+      <Text size="sm">{info.purpose}</Text>
+      <Text size="sm">料金の目安: {info.cost}</Text>
       <Box p="sm" style={{ border: '1px solid var(--mantine-color-default-border)', borderRadius: 8 }}>
         <Text size="sm" fw={700} mb={4}>
-          取得手順
+          取得手順（{service.name}）
         </Text>
         <List type="ordered" size="sm">
           {steps.map((step, i) => (

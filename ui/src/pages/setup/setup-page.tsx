@@ -1,8 +1,7 @@
-import { Alert, Box, Button, Card, Center, Group, Stack, Stepper, Text, TextInput, Textarea, ThemeIcon, Title } from '@mantine/core';
-import { IconCheck } from '@tabler/icons-react';
+import { Alert, Box, Button, Card, Center, Group, Stack, Stepper, Text, TextInput, Textarea, Title } from '@mantine/core';
 import { useMediaQuery } from '@mantine/hooks';
 import { useState } from 'react';
-import { useNavigate } from 'react-router';
+import { useNavigate, useSearchParams } from 'react-router';
 import type { Service } from '../../api/types';
 import { SmtpAccountForm } from '../../components/smtp-account-form';
 import { emailError } from '../../lib/input-checks';
@@ -10,7 +9,17 @@ import { useStore } from '../../store/store-context';
 import { strengthsOfText } from './strengths-text';
 import { KeyForm } from './key-form';
 import { WizardProgress } from './wizard-progress';
-import { kGuides, kSteps } from './wizard-steps';
+import { SetupSummary } from './setup-summary';
+import { kGuides, kLastStep, kSteps, stepInfo } from './wizard-steps';
+
+/** The name the server gives the first user until they give theirs; never offered as theirs. */
+const kUnnamedUser = '担当者';
+
+/** The step a link asked for (`?step=4`), else the first. */
+function stepOf(text: string | null): number {
+  const step = Number(text);
+  return Number.isInteger(step) && step >= 0 && step <= kLastStep ? step : 0;
+}
 
 const fallbackService = (key: string): Service => ({
   key, name: key, purpose: '', required: false, guideUrl: '', configured: false, maskedKey: '',
@@ -22,12 +31,16 @@ export function SetupPage() {
   const store = useStore();
   const navigate = useNavigate();
   const first = store.profiles[0];
-  const [step, setStep] = useState(0);
+  const [params] = useSearchParams();
+  const [step, setStep] = useState(() => stepOf(params.get('step')));
   // The six labelled steps fill the card's 780 px in one row; a window too narrow for the whole
   // card would wrap them onto several rows, so it gets one line with the current step instead.
   const compact = useMediaQuery('(max-width: 54em)');
   const [busy, setBusy] = useState(false);
-  const [company, setCompany] = useState({ ...store.tenant, userName: store.currentUser });
+  const [company, setCompany] = useState({
+    ...store.tenant,
+    userName: store.currentUser === kUnnamedUser ? '' : store.currentUser,
+  });
   const [offer, setOffer] = useState({
     serviceName: first?.serviceName ?? '',
     target: first?.target ?? '',
@@ -48,6 +61,7 @@ export function SetupPage() {
     email: company.email.trim(), userName: company.userName.trim(),
   });
   const mailError = emailError(company.email);
+  const info = stepInfo(store.options.pricing, store.options.model);
 
   async function next() {
     setBusy(true);
@@ -66,13 +80,13 @@ export function SetupPage() {
         active: true,
       });
     }
-    if (step === 6 && (await store.saveCompanyInfo(companyInfo(), true))) void navigate('/');
+    if (step === kLastStep && (await store.saveCompanyInfo(companyInfo(), true))) void navigate('/');
     setBusy(false);
-    if (ok && step < 6) setStep(step + 1);
+    if (ok && step < kLastStep) setStep(step + 1);
   }
 
   const nextDisabled =
-    (step === 0 && (!company.name.trim() || mailError !== undefined)) || (step === 5 && !offer.serviceName.trim());
+    (step === 0 && (!company.name.trim() || !company.userName.trim() || mailError !== undefined)) || (step === 5 && !offer.serviceName.trim());
 
   return (
     <Center mih="100vh" p="md">
@@ -101,19 +115,30 @@ export function SetupPage() {
         <Box mih={280}>
           {step === 0 && (
             <Stack gap="sm">
-              <TextInput label="会社名" value={company.name} onChange={setC('name')} placeholder="株式会社サンプル" />
-              <TextInput label="あなたのお名前（活動履歴・架電記録の担当者に表示）" value={company.userName} onChange={setC('userName')} maxLength={100} />
-              <TextInput label="住所（メールの送信者表示に使用）" value={company.address} onChange={setC('address')} />
-              <TextInput label="電話番号" value={company.phone} onChange={setC('phone')} placeholder="03-0000-0000" />
-              <TextInput label="問い合わせ用メール" value={company.email} onChange={setC('email')} placeholder="info@example.jp" error={mailError} />
+              <TextInput label="会社名" value={company.name} onChange={setC('name')} placeholder="例: 株式会社サンプル" />
+              <TextInput
+                label="あなたのお名前（活動履歴・架電記録の担当者に表示）"
+                value={company.userName}
+                onChange={setC('userName')}
+                maxLength={100}
+                placeholder="例: 山田 太郎"
+              />
+              <TextInput
+                label="住所（メールの送信者表示に使用）"
+                value={company.address}
+                onChange={setC('address')}
+                placeholder="例: 東京都渋谷区道玄坂1-2-3"
+              />
+              <TextInput label="電話番号" value={company.phone} onChange={setC('phone')} placeholder="例: 03-0000-0000" />
+              <TextInput label="問い合わせ用メール" value={company.email} onChange={setC('email')} placeholder="例: info@example.jp" error={mailError} />
               <Alert color="blue">特定電子メール法により、営業メールには送信者の名称・住所・連絡先の表示が必要です。</Alert>
             </Stack>
           )}
-          {step === 1 && <KeyForm key="serper" service={service('serper')} steps={kGuides.serper!} />}
-          {step === 2 && <KeyForm key="gemini" service={service('gemini')} steps={kGuides.gemini!} />}
+          {step === 1 && <KeyForm key="serper" title={kSteps[1][0]} info={info.serper!} service={service('serper')} steps={kGuides.serper!} />}
+          {step === 2 && <KeyForm key="gemini" title={kSteps[2][0]} info={info.gemini!} service={service('gemini')} steps={kGuides.gemini!} />}
           {step === 3 && (
             <Stack>
-              <KeyForm key="nta" service={service('nta')} steps={kGuides.nta!}>
+              <KeyForm key="nta" title={kSteps[3][0]} info={info.nta!} service={service('nta')} steps={kGuides.nta!}>
                 <Button color="yellow" variant="light" onClick={() => void store.saveCredential('nta', { pending: true })}>
                   申請済み・発行待ちにする
                 </Button>
@@ -123,26 +148,33 @@ export function SetupPage() {
               </Text>
             </Stack>
           )}
-          {step === 4 && <SmtpAccountForm />}
+          {step === 4 && (
+            <Stack gap="xs">
+              <Text fw={700} size="lg">
+                {kSteps[4][0]}
+              </Text>
+              <Text size="sm">{info.smtp!.purpose}</Text>
+              <Text size="sm">料金の目安: {info.smtp!.cost}</Text>
+              <SmtpAccountForm />
+            </Stack>
+          )}
           {step === 5 && (
             <Stack gap="sm">
-              <TextInput label="サービス名" value={offer.serviceName} onChange={setO('serviceName')} />
-              <TextInput label="想定顧客" value={offer.target} onChange={setO('target')} />
-              <Textarea label="強み（1行に1つ）" minRows={3} autosize maxRows={10} value={offer.strengths} onChange={setO('strengths')} />
-              <TextInput label="次のアクション（CTA）" value={offer.cta} onChange={setO('cta')} />
+              <TextInput label="サービス名" value={offer.serviceName} onChange={setO('serviceName')} placeholder="例: クラウド記帳代行" />
+              <TextInput label="想定顧客" value={offer.target} onChange={setO('target')} placeholder="例: 従業員10〜50名の中小企業" />
+              <Textarea
+                label="強み（1行に1つ）"
+                minRows={3}
+                autosize
+                maxRows={10}
+                value={offer.strengths}
+                onChange={setO('strengths')}
+                placeholder={'例: 月額1万円から\n税理士が毎月確認'}
+              />
+              <TextInput label="次のアクション（CTA）" value={offer.cta} onChange={setO('cta')} placeholder="例: 15分のオンライン面談" />
             </Stack>
           )}
-          {step === 6 && (
-            <Stack align="center" gap="xs" py="xl">
-              <ThemeIcon color="teal" size={56} radius="xl">
-                <IconCheck size={32} />
-              </ThemeIcon>
-              <Text fw={700}>初期設定が完了しました</Text>
-              <Text c="dimmed" size="sm">
-                まずは「リード収集」から、業種と地域を指定して企業を集めてみましょう。
-              </Text>
-            </Stack>
-          )}
+          {step === kLastStep && <SetupSummary onOpenStep={setStep} />}
         </Box>
         <Group justify="space-between" mt="lg">
           {step === 0 ? (
@@ -155,7 +187,7 @@ export function SetupPage() {
             </Button>
           )}
           <Button loading={busy} disabled={nextDisabled} onClick={() => void next()}>
-            {step === 6 ? 'はじめる' : '次へ'}
+            {step === kLastStep ? 'はじめる' : '次へ'}
           </Button>
         </Group>
       </Card>

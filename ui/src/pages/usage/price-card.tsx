@@ -55,7 +55,7 @@ export function PriceCard() {
         </Table>
       </Table.ScrollContainer>
       <Text size="xs" c="dimmed" mt="xs">
-        単価は当社が配布する最新値で自動更新されます。必要に応じて「設定」で変更できます。
+        単価は Kovanta の提供元が配布する最新値で自動更新されます。必要に応じて「設定」で変更できます。
       </Text>
     </Card>
   );

@@ -91,7 +91,7 @@ export function UsagePage() {
                         </Table.Td>
                         <Table.Td ta="right">約 {r.jpy.toFixed(1)} 円</Table.Td>
                         <Table.Td>
-                          <Progress value={(r.jpy / Math.max(1, total)) * 100} />
+                          <Progress value={(r.jpy / Math.max(1, total)) * 100} aria-label={`${r.service} の料金の割合`} />
                         </Table.Td>
                       </Table.Tr>
                     ))}
