@@ -160,6 +160,9 @@ std::string lost_body(GMimeObject* root) {
     const char* prologue = g_mime_multipart_get_prologue(multipart);
     if (!prologue) return {};
     std::string bytes(prologue);
+    if (bytes.size() > kTextLimit * kMaxBytesPerCharacter) {
+        bytes.resize(kTextLimit * kMaxBytesPerCharacter);
+    }
     std::erase(bytes, '\r');
     return leadgen::decode_to_utf8(bytes, "");
 }

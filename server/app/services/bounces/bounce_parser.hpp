@@ -1,8 +1,11 @@
 #pragma once
-// Reading a delivery report: which addresses failed permanently, with what status and why.
-// Delivery-status parts are believed first; only a report without a qualifying block is read as
-// text, and then only permanent wording without temporary-only codes counts. Broken MIME, unknown
-// character sets and invalid encoded words give fewer bounces, never an error. Thread-safe.
+// Reading a delivery report: which addresses failed for good, and whether the refusal was about
+// the recipient or about the sender (bounce_verdict.hpp says how status codes and wording are
+// weighed). Per-recipient status blocks are believed first, also when pasted into a report whose
+// MIME broke; a recipient with a block of its own (a delayed one) is never bounced by the text
+// rules. A message that is no report by its sender, content type, status part, standard wording or
+// subject (unless that is a "Re:") gives nothing. Broken MIME, unknown character sets and
+// invalid encoded words give fewer bounces, never an error. Thread-safe.
 #include <string>
 #include <string_view>
 #include <vector>

@@ -214,7 +214,8 @@ TEST(BounceParser, ReadsWhatAPersonReads) {
          {{"r@example.jp", "", "550"}}},
         {"an ordinary reply is no report, whatever its numbers",
          "From: 山田 <yamada@example.jp>\nSubject: Re: 送信エラーについて\n\n"
-         "弊社は〒550-0001 大阪市西区です。担当 s@example.jp は退職しました。\n",
+         "先日のメールが宛先不明で戻ったとのこと、失礼しました。弊社は〒550-0001 大阪市西区です。"
+         "担当 s@example.jp は退職しました。\n",
          {}},
         {"transient notification",
          plain(R"({"notificationType":"Bounce","bounce":{"bounceType":"Transient",)"

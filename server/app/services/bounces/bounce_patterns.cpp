@@ -105,7 +105,8 @@ const Pattern& recipient_fault() {
 // A mailbox that is full: the address is good and will take mail again.
 const Pattern& full_mailbox() {
     static const Pattern p(
-        "over ?quota|quota (exceeded|full)|exceed(s|ed)? (the |its |their )?(storage|quota|"
+        "over ?quota|(?<!sending )quota (exceeded|full)|exceed(s|ed)? (the |its |their "
+        ")?(storage|quota|"
         "mailbox)|(mailbox|inbox|mail ?box) (is )?(full|over)|out of storage|mailbox size|"
         "insufficient (system )?storage|storage (quota|allocation|space)|disk quota|"
         "message count exceeded|too many messages in|quotaexceeded|mailbox (size )?(has )?exceeded|"
@@ -137,9 +138,10 @@ const Pattern& report_wording() {
         "undeliverable|failure notice|wasn't able to deliver|unable to deliver|"
         "did not reach (some or all of )?the intended recipients|cannot be reached|"
         "delivery (has been |is )?delayed|"
-        "(配信|配送|送信)(が)?できません|(配信|配送|送信)(されません|できなかった)|"
-        "届きませんでした|"
-        "配信不能|宛先不明|エラーメール|不達",
+        // Japanese reports say so in set phrases; a person writing back uses the bare nouns
+        // (宛先不明, 配信エラー) as well.
+        "自動的に(送信|生成|返信|作成)|以下の(宛先|アドレス).{0,12}(配信|配送|送信)"
+        "できませんでした",
         kFlags);
     return p;
 }
