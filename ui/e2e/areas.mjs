@@ -3,21 +3,13 @@
 // and the e-mail page shows the times the send queue will really use, with the bulk approval's
 // forecast and 「再送する」 for a failure that may be retried.
 import { check } from './checks.mjs';
+import { inSendWindow } from './local-time.mjs';
 import { inEachLook, screenshots } from './screens.mjs';
 import { Stack } from './stack.mjs';
 
 const kLaptop = { width: 1366, height: 768 };
 const kLooks = { wide: { width: 1920, height: 1080 }, narrow: kLaptop };
 const kShibuya = ['渋谷区', '千代田区', '中央区', '港区', '新宿区'];
-
-/** "YYYY/MM/DD HH:mm" or "YYYY-MM-DDTHH:mm" inside the demonstration rules' window (weekdays, start ≤ hour < end). */
-function inWindow(rules, text) {
-  const [, y, m, d, h] = /^(\d{4})[-/](\d\d)[-/](\d\d)[T ](\d\d):\d\d$/.exec(text) ?? [];
-  if (!y) return false;
-  const day = new Date(Number(y), Number(m) - 1, Number(d)).getDay();
-  if (rules.weekdaysOnly && (day === 0 || day === 6)) return false;
-  return rules.startHour <= Number(h) && Number(h) < rules.endHour;
-}
 
 /** Registers the tests on `test`; `close` ends what they started. */
 export function areaTests({ test, context, binary, dist, shots }) {
@@ -111,7 +103,7 @@ export function areaTests({ test, context, binary, dist, shots }) {
     await page.getByRole('tab', { name: /^送信予約（/ }).click();
     const cells = await page.getByTestId('mail-rows').locator('tbody tr td:nth-child(3)').allTextContents();
     const shown = cells.map((t) => t.trim()).filter(Boolean);
-    check(shown.length > 0 && shown.every((t) => inWindow(rules, t)), `times outside the window: ${shown.join(', ')}`);
+    check(shown.length > 0 && shown.every((t) => inSendWindow(rules, t)), `times outside the window: ${shown.join(', ')}`);
     await shoot(page, 'mail-scheduled-1366', { fullPage: true });
     await page.close();
 

@@ -72,11 +72,12 @@ context.on('console', (m) => {
   problems.push(`console: ${m.text()}`);
 });
 
-// --only <text>: run just the tests whose name holds the text (while working on one screen).
-const only = option('only', '');
+// --only <pattern>: run just the tests whose name matches the regular expression (while working
+// on one screen; the first test starts the shared server, so keep it: --only 'spinner|e-mail').
+const only = new RegExp(option('only', ''));
 const tests = [];
 const test = (name, fn) => {
-  if (name.includes(only)) tests.push({ name, fn });
+  if (only.test(name)) tests.push({ name, fn });
 };
 
 // The window of these tests when wide, as the browser starts.

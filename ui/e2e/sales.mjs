@@ -1,7 +1,7 @@
 // Browser tests of the sales screens against the demonstration data: the company list and
 // detail, the call list, e-mail review and form sending.
 import { check, expectVisible } from './checks.mjs';
-import { localDay, shownStamp } from './local-time.mjs';
+import { inSendWindow, localDay, shownStamp } from './local-time.mjs';
 import { heading, navItem, screenshots } from './screens.mjs';
 
 /** Whether the demonstration company may be written to (no refusal, not suppressed). */
@@ -103,8 +103,10 @@ export function registerSalesTests({ test, openPage, server, shots }) {
     await page.getByRole('tab', { name: /^送信予約/ }).click();
     const row = page.getByRole('row').filter({ hasText: company.name }).filter({ hasText: saved.subject.slice(0, 10) });
     await expectVisible(row.first());
-    const shown = shownStamp(saved.scheduledAt);
-    await expectVisible(row.first().getByText(shown));
+    // The time the queue will really send it: not before the approved time, inside the window.
+    const shown = (await row.first().locator('td').nth(2).textContent()).trim();
+    const { rules } = await server.json('/api/bootstrap');
+    check(shown >= shownStamp(saved.scheduledAt) && inSendWindow(rules, shown), `shown ${shown}, approved ${saved.scheduledAt}`);
     await shot(page, 'sales-mail-scheduled');
     await row.first().getByRole('button', { name: '取消' }).click();
     await expectVisible(page.getByText('送信予約を取り消しました'));
@@ -127,6 +129,9 @@ export function registerSalesTests({ test, openPage, server, shots }) {
     check(enabled.length > 0, 'no draft can be selected');
     await enabled[0].check({ force: true });
     await page.getByRole('button', { name: '選択した 1 件を承認して送信予約' }).click();
+    const confirm = page.getByRole('dialog', { name: '一括承認の確認' });
+    await expectVisible(confirm.getByText(/ に送信$/));
+    await confirm.getByRole('button', { name: '承認して送信予約' }).click();
     await expectVisible(page.getByText('1 件を承認し送信予約しました'));
     await page.close();
   });
