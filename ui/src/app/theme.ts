@@ -14,7 +14,11 @@ export const theme = createTheme({
   components: {
     // A bar without a name of its own still tells a screen reader what it is.
     Progress: Progress.extend({ defaultProps: { 'aria-label': '進み具合' } }),
-    Notification: Notification.extend({ defaultProps: { closeButtonProps: { 'aria-label': '閉じる' } } }),
+    Notification: Notification.extend({
+      defaultProps: { closeButtonProps: { 'aria-label': '閉じる' } },
+      // The library greys the text under a title to 3.3:1.
+      styles: { description: { color: 'var(--mantine-color-text)' } },
+    }),
   },
 });
 
