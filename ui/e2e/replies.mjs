@@ -63,7 +63,7 @@ export function replyTests({ test, context, binary, dist, shots }) {
 
     // The narrow window is as tall as the wide one here.
     await inEachLook((look) => stack.openPage('/', look), async (page, { size, scheme, suffix }) => {
-      const link = page.getByRole('link', { name: '新しい返信を活動履歴で見る' });
+      const link = page.getByRole('link', { name: '新しい返信 1 件を活動履歴で見る' });
       await page.getByText('新しい返信（直近7日）').waitFor();
       check((await link.textContent()) === '1 件', `the count shows ${await link.textContent()}`);
       await link.scrollIntoViewIfNeeded();

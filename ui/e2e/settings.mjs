@@ -92,7 +92,7 @@ export function settingsTests({ test, context, binary, dist, shots }) {
 
     // First an account whose server does not answer: the wizard's last screen names it.
     const { mail } = stack;
-    await page.getByLabel('メールサービス').click();
+    await page.getByRole('combobox', { name: 'メールサービス' }).click();
     await page.getByRole('option', { name: 'その他（手入力）' }).click();
     await page.getByLabel('SMTPサーバー').fill('127.0.0.1');
     await page.getByLabel('ポート').fill(String(await freePort()));

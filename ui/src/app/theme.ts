@@ -1,4 +1,4 @@
-import { createTheme, Progress, type CSSVariablesResolver } from '@mantine/core';
+import { createTheme, Notification, Progress, type CSSVariablesResolver } from '@mantine/core';
 
 const kFonts = '"Noto Sans JP", "Hiragino Kaku Gothic ProN", "Yu Gothic UI", Meiryo, sans-serif';
 
@@ -14,6 +14,11 @@ export const theme = createTheme({
   components: {
     // A bar without a name of its own still tells a screen reader what it is.
     Progress: Progress.extend({ defaultProps: { 'aria-label': '進み具合' } }),
+    Notification: Notification.extend({
+      defaultProps: { closeButtonProps: { 'aria-label': '閉じる' } },
+      // The library greys the text under a title to 3.3:1.
+      styles: { description: { color: 'var(--mantine-color-text)' } },
+    }),
   },
 });
 

@@ -25,11 +25,19 @@ export function SetupBanner() {
     >
       <Group gap="xs" wrap="nowrap">
         <IconAlertTriangle size={18} color="var(--mantine-color-yellow-filled)" aria-hidden style={{ flexShrink: 0 }} />
-        <Text size="sm" style={{ flex: 1, minWidth: 0 }} truncate="end">
+        <Text size="sm" style={{ flex: 1, minWidth: 0 }} truncate="end" title={first ? itemLine(first) : undefined}>
           {first ? itemLine(first) : '初期設定が完了していません'}
           {gaps.length > 1 && `（ほか ${gaps.length - 1} 件）`}
         </Text>
-        <Anchor component={Link} to={first ? `/setup?step=${first.step}` : '/setup'} size="sm" fw={700} style={{ whiteSpace: 'nowrap' }}>
+        <Anchor
+          component={Link}
+          to={first ? `/setup?step=${first.step}` : '/setup'}
+          size="sm"
+          fw={700}
+          c="inherit"
+          underline="always"
+          style={{ whiteSpace: 'nowrap' }}
+        >
           初期設定を開く
         </Anchor>
       </Group>

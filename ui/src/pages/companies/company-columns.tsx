@@ -31,7 +31,7 @@ const count = (Icon: typeof IconPhone, n: number) => (
 // With the default columns the table fits the 1,070 px a 1366 px window leaves beside the navigation.
 export const kCompanyColumns: CompanyColumn[] = [
   {
-    id: 'name', label: '企業名', width: 240, sort: 'name', shownByDefault: true,
+    id: 'name', label: '企業名', width: 235, sort: 'name', shownByDefault: true,
     cell: (c) => (
       <>
         <Group gap={6} wrap="nowrap">
@@ -47,7 +47,7 @@ export const kCompanyColumns: CompanyColumn[] = [
     ),
   },
   {
-    id: 'phone', label: '電話', width: 130, shownByDefault: true,
+    id: 'phone', label: '電話', width: 125, shownByDefault: true,
     cell: (c) => (
       <Text size="sm" style={kOneLine} title={c.phones.join(' / ')}>
         {c.phones[0] ?? '—'}
@@ -64,7 +64,7 @@ export const kCompanyColumns: CompanyColumn[] = [
     ),
   },
   {
-    id: 'trigger', label: 'きっかけ / 取得元', width: 140, shownByDefault: true,
+    id: 'trigger', label: 'きっかけ / 取得元', width: 130, shownByDefault: true,
     cell: (c) => (
       <>
         <Text size="sm" style={kOneLine}>
@@ -86,7 +86,7 @@ export const kCompanyColumns: CompanyColumn[] = [
       </Group>
     ),
   },
-  { id: 'status', label: 'ステータス', width: 105, sort: 'status', shownByDefault: true, cell: (c) => <StatusBadge status={c.status} /> },
+  { id: 'status', label: 'ステータス', width: 120, sort: 'status', shownByDefault: true, cell: (c) => <StatusBadge status={c.status} /> },
   {
     id: 'owner', label: '担当', width: 80, shownByDefault: true,
     cell: (c) => (
@@ -96,7 +96,7 @@ export const kCompanyColumns: CompanyColumn[] = [
     ),
   },
   {
-    id: 'nextCallAt', label: '次回架電', width: 95, sort: 'nextCallAt', shownByDefault: true,
+    id: 'nextCallAt', label: '次回架電', width: 100, sort: 'nextCallAt', shownByDefault: true,
     cell: (c) => <Text size="sm">{formatTime(c.nextCallAt, 'M/D HH:mm')}</Text>,
   },
   {

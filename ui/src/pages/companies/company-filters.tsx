@@ -27,7 +27,7 @@ export function CompanyFilters({ filter, companies, users, onChange }: Props) {
         onChange={(e) => set('text')(e.currentTarget.value)}
       />
       <MultiSelect
-        w={220}
+        w={190}
         placeholder="ステータス"
         aria-label="ステータス"
         data={[...kCompanyStatuses]}
@@ -35,10 +35,10 @@ export function CompanyFilters({ filter, companies, users, onChange }: Props) {
         onChange={set('statuses')}
         clearable
       />
-      <Select w={160} placeholder="業種" aria-label="業種" data={industries} value={filter.industry} onChange={set('industry')} clearable searchable />
-      <Select w={140} placeholder="取得元" aria-label="取得元" data={[...kLeadSources]} value={filter.source} onChange={set('source')} clearable />
-      <Select w={140} placeholder="担当者" aria-label="担当者" data={owners} value={filter.owner} onChange={set('owner')} clearable />
-      <Select w={140} placeholder="警告" aria-label="警告" data={[...kWarningChoices]} value={filter.warning} onChange={set('warning')} clearable />
+      <Select w={150} placeholder="業種" aria-label="業種" data={industries} value={filter.industry} onChange={set('industry')} clearable searchable />
+      <Select w={130} placeholder="取得元" aria-label="取得元" data={[...kLeadSources]} value={filter.source} onChange={set('source')} clearable />
+      <Select w={130} placeholder="担当者" aria-label="担当者" data={owners} value={filter.owner} onChange={set('owner')} clearable />
+      <Select w={130} placeholder="警告" aria-label="警告" data={[...kWarningChoices]} value={filter.warning} onChange={set('warning')} clearable />
     </Group>
   );
 }

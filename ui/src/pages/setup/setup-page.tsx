@@ -104,8 +104,15 @@ export function SetupPage() {
             active={step}
             onStepClick={(i) => i < step && setStep(i)}
             size="xs"
+            iconSize={26}
             mb="lg"
-            styles={{ separator: { marginInline: 6, minWidth: 8 } }}
+            // The six purpose-named steps keep to one row of the card's 780 px.
+            styles={{
+              separator: { marginInline: 4, minWidth: 4 },
+              stepBody: { marginInlineStart: 6 },
+              stepLabel: { fontSize: 12 },
+              stepDescription: { fontSize: 11 },
+            }}
           >
             {kSteps.map(([label, description]) => (
               <Stepper.Step key={label} label={label} description={description} />
