@@ -75,6 +75,12 @@ export function breakerTests({ test, context, binary, dist, shots }) {
   });
 
   test('breaker: 送信を再開 ends the pause and the notice goes', async () => {
+    // Mail still queued for the closed port would fail twice more right after the resume and
+    // pause the queue again before the page is read: take it out of the queue first.
+    const queued = (await snapshot()).messages.filter((m) => m.channel === 'email' && m.status === '送信予約');
+    for (const message of queued) {
+      await stack.server.json(`/api/messages/${message.id}/cancel`, { method: 'POST' });
+    }
     const page = await openMail(kWideWindow);
     const notice = page.getByRole('alert', { name: 'メール送信を一時停止しています' });
     await notice.getByRole('button', { name: '送信を再開' }).click();

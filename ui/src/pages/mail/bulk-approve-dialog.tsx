@@ -1,4 +1,5 @@
 import { Button, Group, Modal, Stack, Text } from '@mantine/core';
+import { MailUnsentNotice } from '../../components/mail-unsent-notice';
 
 interface Props {
   opened: boolean;
@@ -15,6 +16,7 @@ export function BulkApproveDialog({ opened, count, leftOut, forecast, busy, onCo
   return (
     <Modal opened={opened} onClose={onClose} title="一括承認の確認" centered>
       <Stack gap="sm">
+        <MailUnsentNotice />
         <Text size="sm">{count} 件を承認して送信予約します。</Text>
         <Text size="sm" fw={700} data-testid="approval-forecast">
           {forecast}

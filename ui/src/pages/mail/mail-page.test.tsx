@@ -5,7 +5,7 @@ import type { Snapshot } from '../../api/types';
 import { fakeFetch, json, path } from '../../test/fake-fetch';
 import { withTallElements } from '../../test/layout';
 import { renderApp } from '../../test/render-app';
-import { company, message, snapshot } from '../../test/snapshot-fixture';
+import { company, message, readyAccount, snapshot } from '../../test/snapshot-fixture';
 
 const companies = [
   company({ id: 'a', name: '甲社' }),
@@ -27,6 +27,16 @@ it.each([
 ])('the rules bar shows $text', ({ rules, text }) => {
   renderApp({ route: '/mail', initial: { ...state, rules: { ...state.rules, ...rules } } });
   expect(screen.getByText(text)).toBeInTheDocument();
+});
+
+it.each([
+  { name: 'failing', smtp: { status: 'エラー', message: '接続できません: HostNotFoundError' }, shown: true },
+  { name: 'connected', smtp: {}, shown: false },
+])('the page warns in red only while the sending account is not connected: $name', ({ smtp, shown }) => {
+  renderApp({ route: '/mail', initial: { ...state, ...readyAccount({ smtp }) } });
+  // The frame's banner names the same gap as a status line; the page's own warning is an alert.
+  const alerts = screen.queryAllByRole('alert').map((a) => a.textContent ?? '');
+  expect(alerts.some((text) => text.includes('メール送信: 接続できません（HostNotFound）— 承認したメールは送信されません'))).toBe(shown);
 });
 
 describe('bulk approval', () => {

@@ -4,6 +4,7 @@ import { useCallback, useMemo, useState } from 'react';
 import { Link } from 'react-router';
 import type { Message } from '../../api/types';
 import { HeldReplies } from '../../components/held-replies';
+import { MailUnsentNotice } from '../../components/mail-unsent-notice';
 import { PageHeader } from '../../components/page-header';
 import { companyWarnings } from '../../lib/company-warnings';
 import { nextSendSlot } from '../../lib/next-send-slot';
@@ -98,6 +99,7 @@ export function MailPage() {
         }
       />
       {sendPause && <SendPauseAlert pause={sendPause} onResume={resumeSending} />}
+      <MailUnsentNotice />
       <HeldReplies />
       <RulesBar rules={rules} messages={emails} />
       <Tabs

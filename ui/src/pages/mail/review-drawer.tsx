@@ -3,6 +3,7 @@ import { useState } from 'react';
 import { Link } from 'react-router';
 import type { Message } from '../../api/types';
 import { CopyableText } from '../../components/copyable-text';
+import { MailUnsentNotice } from '../../components/mail-unsent-notice';
 import { nextSendSlot } from '../../lib/next-send-slot';
 import { showNotice } from '../../store/notify';
 import { useStore } from '../../store/store-context';
@@ -48,6 +49,7 @@ export function ReviewDrawer({ message: m, canSend, onClose }: Props) {
               </Text>
             </Box>
           )}
+          {m.status === '下書き' && <MailUnsentNotice />}
           <Group justify="flex-end" mt="sm">
             <Button component={Link} to={`/companies/${m.companyId}`} variant="default" onClick={onClose}>
               企業詳細で編集
