@@ -73,7 +73,7 @@ std::string mismatch(const Verdict& verdict, const std::vector<Bounce>& bounces,
 }
 
 // Reports whose failed address is no address this system ever mails.
-const std::set<std::string> kUnreadable = {
+const std::set<std::string> kUnreadableAddresses = {
     "eml/lhost-sendmail-25.eml",  // the local part is an encoded word (two emoji)
 };
 
@@ -87,7 +87,7 @@ TEST(BounceVerdicts, EveryReportIsReadAsAPersonReadsIt) {
         const auto problem = mismatch(row, parse_bounce_bytes(corpus_report(row.file)), mixed);
         report_right.try_emplace(row.file, true);
         if (!problem.empty()) report_right[row.file] = false;
-        if (kUnreadable.count(row.file)) continue;
+        if (kUnreadableAddresses.count(row.file)) continue;
         EXPECT_EQ(problem, "") << row.file;
     }
     ASSERT_EQ(report_right.size(), 101u);
