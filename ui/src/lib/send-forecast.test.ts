@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest';
-import { forecastSends, spreadOf, type ForecastRules } from './send-forecast';
+import { message } from '../test/snapshot-fixture';
+import { forecastSends, slotForApproval, spreadOf, type ForecastRules } from './send-forecast';
 
 // 2025-12-18 is a Thursday.
 const rules: ForecastRules = { weekdaysOnly: true, startHour: 9, endHour: 18, perHour: 8, perDay: 40, minIntervalSec: 120 };
@@ -64,5 +65,19 @@ describe('spreadOf', () => {
     });
     expect(spreadOf(['2025-12-19T17:59', '2025-12-22T09:00'], [], 40)).toMatchObject({ days: 2, dailyLimit: false });
     expect(spreadOf([], [], 40)).toBeUndefined();
+  });
+});
+
+describe('slotForApproval', () => {
+  const draft = message({ id: 'new', status: '下書き' });
+  const waiting = (n: number) =>
+    Array.from({ length: n }, (_, i) => message({ id: `q${i}`, status: '送信予約', scheduledAt: '2025-12-18T09:00' }));
+
+  it.each([
+    { name: 'Friday 17:55: the field never offers a closed hour', now: '2025-12-19T17:55', queued: 0, slot: '2025-12-22T09:00' },
+    { name: 'inside the window with an empty queue: ten minutes on', now: '2025-12-18T10:00', queued: 0, slot: '2025-12-18T10:10' },
+    { name: 'behind a full day of queued mail: the next working day', now: '2025-12-18T08:00', queued: 40, slot: '2025-12-19T09:00' },
+  ])('$name', ({ now, queued, slot }) => {
+    expect(slotForApproval([...waiting(queued), draft], rules, 'new', new Date(now))).toBe(slot);
   });
 });

@@ -1,5 +1,6 @@
 import dayjs, { type Dayjs } from 'dayjs';
 import type { Message, Rules } from '../api/types';
+import { nextSendSlot } from './next-send-slot';
 import { firstOpenMoment } from './send-window';
 
 export type ForecastRules = Pick<
@@ -64,6 +65,16 @@ export function plannedSendTimes(messages: readonly Message[], rules: ForecastRu
   const waiting = emails.filter((m) => m.status === '送信予約');
   const sent = emails.filter((m) => m.status === '送信済み').map((m) => m.sentAt);
   return forecastSends(rules, waiting, sent, now);
+}
+
+/**
+ * The slot an e-mail approved now would really take: behind what already waits in the queue, inside
+ * the window and the limits. Falls back to the next open minute when the rules never let it go.
+ */
+export function slotForApproval(messages: readonly Message[], rules: ForecastRules, id: string, now: Date = new Date()): string {
+  const from = nextSendSlot(rules, now);
+  const queued = messages.map((m) => (m.id === id ? { ...m, status: '送信予約', scheduledAt: from } : m));
+  return plannedSendTimes(queued, rules, now).get(id) ?? from;
 }
 
 // The first minute at or after `from` that the window and both limits allow.

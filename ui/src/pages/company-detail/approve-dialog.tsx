@@ -1,8 +1,8 @@
-import { Button, Group, Modal, Text, TextInput } from '@mantine/core';
-import dayjs from 'dayjs';
+import { Button, Group, Modal, Text } from '@mantine/core';
 import { useState } from 'react';
+import { DateTextInput } from '../../components/date-text-input';
 import { MailUnsentNotice } from '../../components/mail-unsent-notice';
-import { localMinute } from '../../lib/next-send-slot';
+import { slotForApproval } from '../../lib/send-forecast';
 import { showNotice } from '../../store/notify';
 import { useStore } from '../../store/store-context';
 
@@ -20,8 +20,9 @@ export function ApproveDialog({ messageId, onClose }: Props) {
 }
 
 function ApproveForm({ messageId, onDone }: { messageId: string; onDone(): void }) {
-  const { approveMessage } = useStore();
-  const [at, setAt] = useState(() => localMinute(dayjs().add(1, 'hour').toDate()));
+  const { approveMessage, messages, rules } = useStore();
+  // Preset to the slot the queue will really use, so the field never offers a closed hour.
+  const [at, setAt] = useState(() => slotForApproval(messages, rules, messageId));
   const [busy, setBusy] = useState(false);
 
   async function approve() {
@@ -36,12 +37,7 @@ function ApproveForm({ messageId, onDone }: { messageId: string; onDone(): void 
   return (
     <>
       <MailUnsentNotice />
-      <TextInput
-        type="datetime-local"
-        label="送信予定日時（これ以降で最も早い送信枠に送ります）"
-        value={at}
-        onChange={(e) => setAt(e.currentTarget.value)}
-      />
+      <DateTextInput withTime label="送信予定日時（これ以降で最も早い送信枠に送ります）" value={at} onChange={setAt} />
       <Text size="sm" c="dimmed" mt="sm">
         送信者情報と配信停止リンクは自動で本文末尾に追加されます。
       </Text>

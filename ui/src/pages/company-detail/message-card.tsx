@@ -1,10 +1,11 @@
 import { Alert, Badge, Button, Card, Group, Stack, Text, TextInput, Textarea } from '@mantine/core';
 import { IconForms, IconMail } from '@tabler/icons-react';
-import { useState } from 'react';
+import { useMemo, useState } from 'react';
 import type { Message } from '../../api/types';
 import { CopyableText } from '../../components/copyable-text';
 import { FormSendButtons } from '../../components/form-send-buttons';
 import { formatTime } from '../../lib/format-time';
+import { plannedSendTimes } from '../../lib/send-forecast';
 import { useStore } from '../../store/store-context';
 
 const kStatusColor: Record<string, string> = { 送信済み: 'teal', 下書き: 'gray' };
@@ -55,7 +56,7 @@ export function MessageCard({ message: m, canSend, onApprove }: Props) {
       )}
       {m.status === '送信予約' && (
         <Text size="sm" c="dimmed" mt="xs">
-          送信予定 {formatTime(m.scheduledAt)}（配信ルールの時間帯・上限内で送信されます）
+          送信予定 <PlannedTime message={m} />（配信ルールの時間帯・上限内で送信されます）
         </Text>
       )}
       {m.error && (
@@ -65,6 +66,13 @@ export function MessageCard({ message: m, canSend, onApprove }: Props) {
       )}
     </Card>
   );
+}
+
+/** The slot the send pass will really use for a queued e-mail, as the e-mail page shows it. */
+function PlannedTime({ message: m }: { message: Message }) {
+  const { messages, rules } = useStore();
+  const planned = useMemo(() => plannedSendTimes(messages, rules).get(m.id), [messages, rules, m.id]);
+  return <>{formatTime(planned ?? m.scheduledAt)}</>;
 }
 
 function DraftButtons({ message: m, canSend, onEdit, onApprove }: { message: Message; canSend: boolean; onEdit(): void; onApprove(id: string): void }) {

@@ -1,7 +1,9 @@
 import { Anchor, Card, Group, Progress, SimpleGrid, Text } from '@mantine/core';
 import { IconMessageReply } from '@tabler/icons-react';
 import { Link } from 'react-router';
+import { useMemo } from 'react';
 import { formatTime } from '../../lib/format-time';
+import { plannedSendTimes } from '../../lib/send-forecast';
 import { useStore } from '../../store/store-context';
 import { CardTitle } from './card-title';
 import type { DashboardFigures } from './figures';
@@ -18,9 +20,13 @@ function Figure({ label, children }: { label: string; children: React.ReactNode 
 }
 
 export function MailCard({ figures }: { figures: DashboardFigures }) {
-  const { rules, replyStats, options } = useStore();
+  const { rules, replyStats, options, messages } = useStore();
   const inboxError = options.sendVia === 'smtp' ? options.bounce.error : undefined;
-  const next = figures.scheduled[0];
+  // The first slot the send pass will really use, not the earliest approved time.
+  const next = useMemo(() => {
+    const planned = [...plannedSendTimes(messages, rules).values()].sort();
+    return planned[0] ?? figures.scheduled[0]?.scheduledAt;
+  }, [messages, rules, figures.scheduled]);
   return (
     <Card withBorder>
       <CardTitle title="メール配信" link={{ to: '/mail', label: 'メールへ' }} />
@@ -28,7 +34,7 @@ export function MailCard({ figures }: { figures: DashboardFigures }) {
         <Figure label="送信予約">
           <Text fw={700}>{figures.scheduled.length} 件</Text>
           <Text size="xs" c="dimmed">
-            {next ? `次回 ${formatTime(next.scheduledAt, 'M/D HH:mm')} 以降` : '予約はありません'}
+            {next ? `次回 ${formatTime(next, 'M/D HH:mm')} 以降` : '予約はありません'}
           </Text>
         </Figure>
         <Figure label="本日の送信">
