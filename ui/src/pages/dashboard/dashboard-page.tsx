@@ -4,6 +4,7 @@ import dayjs from 'dayjs';
 import { HeldReplies } from '../../components/held-replies';
 import { PageHeader } from '../../components/page-header';
 import { StatCard } from '../../components/stat-card';
+import { greetingLine } from '../../lib/user-name';
 import { useStore } from '../../store/store-context';
 import { budgetBar, clockOf, dashboardFigures } from './figures';
 import { JobsSummaryCard } from './jobs-summary-card';
@@ -23,7 +24,7 @@ export function DashboardPage() {
     <>
       <PageHeader
         title="ダッシュボード"
-        description={`${dayjs().format('YYYY年M月D日（ddd）')}\u3000${store.currentUser} さん`}
+        description={greetingLine(dayjs().format('YYYY年M月D日（ddd）'), store.currentUser)}
       />
       <HeldReplies />
       <SimpleGrid cols={{ base: 2, md: 4 }} mb="md">

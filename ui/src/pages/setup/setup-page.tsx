@@ -5,6 +5,7 @@ import { useNavigate, useSearchParams } from 'react-router';
 import type { Service } from '../../api/types';
 import { SmtpAccountForm } from '../../components/smtp-account-form';
 import { emailError } from '../../lib/input-checks';
+import { kUnnamedUser } from '../../lib/user-name';
 import { useStore } from '../../store/store-context';
 import { strengthsOfText } from './strengths-text';
 import { KeyForm } from './key-form';
@@ -13,7 +14,6 @@ import { SetupSummary } from './setup-summary';
 import { kGuides, kLastStep, kSteps, stepInfo } from './wizard-steps';
 
 /** The name the server gives the first user until they give theirs; never offered as theirs. */
-const kUnnamedUser = '担当者';
 
 /** The step a link asked for (`?step=4`), else the first. */
 function stepOf(text: string | null): number {
