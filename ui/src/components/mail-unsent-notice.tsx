@@ -12,7 +12,8 @@ export function MailUnsentNotice() {
   return (
     <Alert color="red" variant="light" icon={<IconMailOff />} mb="sm" role="alert">
       {itemLine(item)}
-      <Anchor component={Link} to="/settings?tab=services" size="sm" ml="xs" fw={700}>
+      {/* The alert's own colour: the theme's link colour is too faint on its red in the dark look. */}
+      <Anchor component={Link} to="/settings?tab=services" size="sm" ml="xs" fw={700} c="inherit" underline="always">
         設定を開く
       </Anchor>
     </Alert>
